@@ -1,0 +1,146 @@
+#include "control/startup.h"
+
+#include <cstring>
+
+#include "control/console.h"
+#include "control/options.h"
+#include "detect/detect.h"
+#include "report/report.h"
+
+#ifndef TAVRIK32_VERSION_TEXT
+#define TAVRIK32_VERSION_TEXT "1.0"
+#endif
+#ifndef TAVRIK32_RELEASE_VERSION
+#define TAVRIK32_RELEASE_VERSION "1.0.0"
+#endif
+#ifndef TAVRIK32_MAKER_NOTICE
+#define TAVRIK32_MAKER_NOTICE "(c) the tavrik32 developers"
+#endif
+
+namespace tavrik {
+
+BuildTexts build_texts() {
+  return {TAVRIK32_VERSION_TEXT, TAVRIK32_RELEASE_VERSION, TAVRIK32_MAKER_NOTICE};
+}
+
+namespace {
+
+constexpr const char* kTitle = "CPU Identification utility";
+constexpr size_t kBannerWidth = 79;
+
+constexpr const char* kHelpText =
+    " This utility determines the type of CPU in a PC, running Win95 or later.\r\n"
+    " It supplies info on Vendor, Model, CPU Name, internal speed, CPU features,\r\n"
+    " instruction set extensions, internal cache sizes, and number of CPU's.\r\n"
+    " Syntax: TAVRIK32 <options>\r\n"
+    "         Valid options are:\r\n"
+    "         no option: Normal mode for CPU Identification\r\n"
+    "          /C      : CPUID mode. Safe detection mode, info from CPUID only\r\n"
+    "          /D      : Debug mode, dumps relevant CPUID levels in Hex\r\n"
+    "          /F      : Display of CPU Frequency value only\r\n"
+    "          /R      : Display of CPU Frequency value from the Registry\r\n"
+    "          /S      : Short display, CPU Type and Speed only\r\n"
+    "          /V      : Verbose mode, displays more CPU details\r\n"
+    "          /X      : XML mode, displays the CPU details in XML format\r\n"
+    "          /? or /H: Displays this help text.\r\n"
+    " Example: TAVRIK32 /S /C - Short display of CPU type only, no MHz.\r\n";
+
+constexpr const char* kRefusal =
+    " ERROR: This CPU is not supported by TAVRIK32. Use TAVRIK instead.\r\n\a";
+
+// CR LF, then the title line (the maker notice ends in column 79, at least
+// one space after the version text) and the rule line.
+void write_banner(RunContext& ctx) {
+  const BuildTexts texts = build_texts();
+  write_text(ctx, kCrLf);
+  write_text(ctx, " ");
+  write_text(ctx, kTitle);
+  write_text(ctx, " ");
+  write_text(ctx, texts.version);
+  const size_t used = 1 + std::strlen(kTitle) + 1 + std::strlen(texts.version);
+  const size_t maker = std::strlen(texts.maker_notice);
+  size_t gap = 1;
+  if (used + maker < kBannerWidth) {
+    gap = kBannerWidth - used - maker;
+  }
+  for (size_t i = 0; i < gap; ++i) {
+    write_text(ctx, " ");
+  }
+  write_text(ctx, texts.maker_notice);
+  write_text(ctx, kCrLf);
+  char rule[kBannerWidth + 1];
+  rule[0] = ' ';
+  std::memset(rule + 1, '-', kBannerWidth - 1);
+  rule[kBannerWidth] = '\0';
+  write_text(ctx, rule);
+  write_text(ctx, kCrLf);
+}
+
+void write_xml_prologue(RunContext& ctx) {
+  const BuildTexts texts = build_texts();
+  write_text(ctx, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n\n");
+  write_text(ctx, "<tavrik32>\r\n");
+  write_text(ctx, "  <ident>CPU Identification utility</ident>\r\n");
+  write_text(ctx, "  <version>");
+  write_text(ctx, texts.release_version);
+  write_text(ctx, "</version>\r\n");
+  write_text(ctx, "  <copyright>");
+  write_text(ctx, texts.maker_notice);
+  write_text(ctx, "</copyright>\r\n");
+}
+
+}  // namespace
+
+int run_program(Platform& platform) {
+  ProcessorState state;
+  const OptionScan scan = scan_options(platform.option_text());
+  RunContext ctx{state, scan.flags, platform};
+
+  if (scan.help) {
+    write_banner(ctx);
+    write_text(ctx, kHelpText);
+    return 0;
+  }
+
+  const OptionFlags& options = ctx.options;
+  const bool one_line = options.has(kShortDisplay) || options.has(kFrequencyOnly);
+  if (options.has(kXml)) {
+    write_xml_prologue(ctx);
+  } else if (!one_line) {
+    write_banner(ctx);
+  }
+
+  if (!platform.cpuid_supported()) {
+    if (options.has(kXml)) {
+      write_text(ctx, "  <cpuid_sign>0</cpuid_sign>\r\n</tavrik32>\r\n");
+    } else if (one_line) {
+      write_text(ctx, "No CPUID");
+    } else {
+      write_text(ctx, kRefusal);
+    }
+    return 0;
+  }
+
+  probe_os(ctx);
+  read_cpuid_snapshot(ctx);
+  identify_vendor(ctx);
+  detect_l1_cache(ctx);
+  detect_l2_cache(ctx);
+  detect_l3_cache(ctx);
+  count_processors(ctx);
+
+  if (options.has(kXml)) {
+    report_xml(ctx);
+  } else if (options.has(kFrequencyOnly)) {
+    report_frequency(ctx);
+  } else if (options.has(kShortDisplay)) {
+    report_short(ctx);
+  } else if (options.has(kDebugMode)) {
+    debug_dump(ctx);
+  } else {
+    report_standard(ctx);
+  }
+  return 0;
+}
+
+}  // namespace tavrik

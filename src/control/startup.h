@@ -1,0 +1,21 @@
+// The whole life of a run: option scan, banner or prologue, the CPUID test,
+// detection in its fixed order, and one report.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace tavrik {
+
+struct BuildTexts {
+  const char* version;          // shown in the banner
+  const char* release_version;  // shown in the XML head
+  const char* maker_notice;     // shown in both
+};
+
+// The texts this build was configured with.
+BuildTexts build_texts();
+
+// Runs the program on the platform. The exit code is always 0.
+int run_program(Platform& platform);
+
+}  // namespace tavrik

@@ -1,0 +1,75 @@
+// The CPUID snapshot: the general leaves that later steps interpret.
+#include <cstring>
+
+#include "detect/detect.h"
+
+namespace tavrik {
+
+namespace {
+
+// Stores a register's four bytes, lowest first.
+void put_register(char* out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+}
+
+}  // namespace
+
+void read_cpuid_snapshot(RunContext& ctx) {
+  ProcessorState& s = ctx.state;
+  Platform& p = ctx.platform;
+
+  const CpuidRegs leaf0 = p.cpuid(0, 0);
+  s.max_std_leaf = leaf0.eax;
+  put_register(&s.vendor_string[0], leaf0.ebx);
+  put_register(&s.vendor_string[4], leaf0.edx);
+  put_register(&s.vendor_string[8], leaf0.ecx);
+
+  // Leaf 1 is read whatever leaf 0 reported. ECX, EBX and the brand index
+  // are kept only from family 6 model 7 on: older processors return
+  // undefined values there.
+  const CpuidRegs leaf1 = p.cpuid(1, 0);
+  s.cpuid_sign = leaf1.eax;
+  s.leaf1_edx = leaf1.edx;
+  if ((leaf1.eax & 0x0FFF0FFF) >= 0x670) {
+    s.leaf1_ecx = leaf1.ecx;
+    s.leaf1_ebx = leaf1.ebx;
+    s.brand_index = static_cast<uint8_t>(leaf1.ebx & 0xFF);
+  }
+
+  const CpuidRegs ext0 = p.cpuid(0x80000000, 0);
+  if (ext0.eax < 0x80000001) {
+    return;
+  }
+  s.max_ext_leaf = ext0.eax;
+
+  const CpuidRegs ext1 = p.cpuid(0x80000001, 0);
+  s.ext1_edx = ext1.edx;
+  s.ext1_ecx = ext1.ecx;
+  s.ext1_ebx = ext1.ebx;
+
+  if (s.max_ext_leaf < 0x80000004) {
+    return;
+  }
+  for (uint32_t i = 0; i < 3; ++i) {
+    const CpuidRegs name = p.cpuid(0x80000002 + i, 0);
+    char* out = &s.cpu_name[16 * i];
+    put_register(out, name.eax);
+    put_register(out + 4, name.ebx);
+    put_register(out + 8, name.ecx);
+    put_register(out + 12, name.edx);
+  }
+
+  if (s.max_std_leaf >= 7) {
+    s.leaf7_ebx = p.cpuid(7, 0).ebx;
+  }
+
+  // Read on every processor that gets here, whatever its vendor.
+  const CpuidRegs centaur = p.cpuid(0xC0000000, 0);
+  if (centaur.eax >= 0xC0000000) {
+    s.max_centaur_leaf = centaur.eax;
+  }
+}
+
+}  // namespace tavrik

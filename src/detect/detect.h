@@ -1,0 +1,24 @@
+// The detection steps, run once each in this order by start-up.
+#pragma once
+
+#include "detect/run_context.h"
+
+namespace tavrik {
+
+void probe_os(RunContext& ctx);             // os_version, is_wow64
+void read_cpuid_snapshot(RunContext& ctx);  // the general CPUID leaves
+void identify_vendor(RunContext& ctx);      // vendor
+void detect_l1_cache(RunContext& ctx);      // l1_kb
+void detect_l2_cache(RunContext& ctx);      // l2_kb
+void detect_l3_cache(RunContext& ctx);      // l3_kb
+void count_processors(RunContext& ctx);     // threads, cores, htt, physical_cpus, ...
+
+// Called by count_processors at fixed points.
+void survey_apic_ids(RunContext& ctx);
+void correct_core_count(RunContext& ctx);
+
+// The text a report writes in front of the model text, for vendors 1 to 6.
+enum class NameForm { long_form, short_form };
+const char* vendor_display_name(const ProcessorState& state, NameForm form);
+
+}  // namespace tavrik

@@ -1,0 +1,95 @@
+// ProcessorState: the one record of everything a run finds out about the
+// processor, and OptionFlags, the option bits of the command line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tavrik {
+
+// Vendor numbers; 0 is a vendor text that is not recognised.
+enum VendorId : uint8_t {
+  kVendorUnknown = 0,
+  kVendorIntel = 1,
+  kVendorAmd = 2,
+  kVendorCyrix = 3,
+  kVendorCentaur = 4,  // IDT and VIA processors
+  kVendorRise = 5,
+  kVendorTransmeta = 6,
+};
+
+// Cache-size conventions of l2_kb and l3_kb: 0 none, 0xFFFF present but not
+// determined. For l1_kb, 0 means not determined.
+inline constexpr uint32_t kCacheNone = 0;
+inline constexpr uint32_t kCacheUnknown = 0xFFFF;
+
+inline constexpr int kMaxApicIds = 32;
+inline constexpr int kNameBytes = 48;
+inline constexpr int kVendorBytes = 12;
+
+struct ProcessorState {
+  // --- CPUID snapshot -------------------------------------------------
+  uint32_t max_std_leaf = 0;
+  std::array<char, kVendorBytes> vendor_string = {'-', ' ', 'N', 'o', ' ', 'C',
+                                                  'P', 'U', 'I', 'D', ' ', '-'};
+  uint32_t cpuid_sign = 0;  // leaf 1 EAX; bits 28-31 later hold the product class
+  uint32_t leaf1_edx = 0;
+  uint32_t leaf1_ecx = 0;
+  uint32_t leaf1_ebx = 0;
+  uint8_t brand_index = 0;
+  uint32_t max_ext_leaf = 0;
+  uint32_t ext1_edx = 0;
+  uint32_t ext1_ecx = 0;
+  uint32_t ext1_ebx = 0;
+  std::array<char, kNameBytes> cpu_name = {};  // may hold 48 bytes and no NUL
+  uint32_t leaf7_ebx = 0;
+  uint32_t max_centaur_leaf = 0;
+
+  // --- vendor and operating system ---------------------------------------
+  uint8_t vendor = kVendorUnknown;
+  uint16_t os_version = 0;  // major * 256 + minor
+  uint32_t is_wow64 = 0;
+
+  // --- cache sizes in KB (32 bits wide so that large leaf-4 sizes fit) ---
+  uint32_t l1_kb = 0;
+  uint32_t l2_kb = 0;
+  uint32_t l3_kb = 0;
+
+  // --- topology ---------------------------------------------------------
+  uint8_t physical_cpus = 1;
+  uint8_t cores = 1;
+  uint16_t threads = 1;
+  uint8_t htt = 0;
+  uint16_t group_count = 1;
+  uint16_t threads_per_core = 1;
+  uint8_t smt_bits = 0;
+  uint8_t core_smt_bits = 0;
+  uint8_t core_id_span = 1;  // 0 stands for 256
+  uint8_t apic_count = 0;
+  std::array<uint8_t, kMaxApicIds> apic_ids = {};
+  std::array<uint8_t, kMaxApicIds> smt_ids = {};
+  std::array<uint8_t, kMaxApicIds> core_ids = {};
+
+  // --- clock ------------------------------------------------------------
+  uint16_t speed_mhz = 0;  // 0 means no value
+  uint16_t speed_tenths = 0;
+  uint16_t speed_attempts = 0;  // shared budget of the whole run
+};
+
+// Option bits of the command line.
+enum OptionBit : uint8_t {
+  kCpuidOnly = 0x01,      // /C
+  kDebugMode = 0x02,      // /D
+  kShortDisplay = 0x04,   // /S
+  kVerbose = 0x08,        // /V
+  kFrequencyOnly = 0x10,  // /F
+  kXml = 0x20,            // /X
+  kRegistrySpeed = 0x40,  // /R
+};
+
+struct OptionFlags {
+  uint8_t bits = 0;
+  bool has(OptionBit bit) const { return (bits & bit) != 0; }
+};
+
+}  // namespace tavrik

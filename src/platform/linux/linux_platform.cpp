@@ -1,0 +1,379 @@
+#include "platform/linux/linux_platform.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <sched.h>
+#include <sys/utsname.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace tavrik {
+
+namespace {
+
+// Windows error codes for the few failures the callers report.
+constexpr uint32_t kErrorInsufficientBuffer = 122;
+
+// Counts per second of the performance counter. Below the direct threshold
+// of the clock measurement on purpose: the clock is then really timed.
+constexpr uint64_t kCounterFrequency = 10000000;
+
+// Size of one RelationProcessorCore record as 64-bit Windows lays it out.
+constexpr uint32_t kCoreRecordSize = 48;
+
+bool read_first_line(const std::string& path, std::string& line) {
+  std::ifstream in(path);
+  return static_cast<bool>(std::getline(in, line));
+}
+
+bool read_hex_file(const std::string& path, unsigned long& value) {
+  std::string line;
+  if (!read_first_line(path, line)) {
+    return false;
+  }
+  char* end = nullptr;
+  value = std::strtoul(line.c_str(), &end, 16);
+  return end != line.c_str();
+}
+
+// "0-3,8,10-11" -> the listed processor numbers.
+std::set<int> parse_cpu_list(const std::string& list) {
+  std::set<int> cpus;
+  std::stringstream in(list);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    const size_t dash = item.find('-');
+    const int first = std::atoi(item.c_str());
+    const int last = dash == std::string::npos ? first : std::atoi(item.c_str() + dash + 1);
+    for (int c = first; c <= last && c - first < 65536; ++c) {
+      cpus.insert(c);
+    }
+  }
+  return cpus;
+}
+
+std::set<int> online_cpus() {
+  std::string line;
+  if (read_first_line("/sys/devices/system/cpu/online", line)) {
+    return parse_cpu_list(line);
+  }
+  std::set<int> cpus;
+  const long n = sysconf(_SC_NPROCESSORS_ONLN);
+  for (long i = 0; i < n; ++i) {
+    cpus.insert(static_cast<int>(i));
+  }
+  return cpus;
+}
+
+}  // namespace
+
+LinuxPlatform::LinuxPlatform(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) {
+      option_text_ += ' ';
+    }
+    option_text_ += argv[i];
+  }
+}
+
+void LinuxPlatform::write_stdout(const char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(1, data, length);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;  // closed or broken output: this piece is lost
+    }
+    data += written;
+    length -= static_cast<size_t>(written);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+bool LinuxPlatform::cpuid_supported() {
+  // Toggle the EFLAGS ID bit (bit 21) and see whether the change holds.
+  unsigned long before = 0;
+  unsigned long after = 0;
+#if defined(__x86_64__)
+  __asm__ volatile(
+      "pushfq\n\t"
+      "popq %0\n\t"
+      "movq %0, %1\n\t"
+      "xorq $0x200000, %1\n\t"
+      "pushq %1\n\t"
+      "popfq\n\t"
+      "pushfq\n\t"
+      "popq %1\n\t"
+      "pushq %0\n\t"
+      "popfq\n\t"
+      : "=&r"(before), "=&r"(after)
+      :
+      : "cc");
+#else
+  __asm__ volatile(
+      "pushfl\n\t"
+      "popl %0\n\t"
+      "movl %0, %1\n\t"
+      "xorl $0x200000, %1\n\t"
+      "pushl %1\n\t"
+      "popfl\n\t"
+      "pushfl\n\t"
+      "popl %1\n\t"
+      "pushl %0\n\t"
+      "popfl\n\t"
+      : "=&r"(before), "=&r"(after)
+      :
+      : "cc");
+#endif
+  return ((before ^ after) & 0x200000) != 0;
+}
+
+CpuidRegs LinuxPlatform::cpuid(uint32_t leaf, uint32_t subleaf) {
+  CpuidRegs r;
+  __asm__ volatile("cpuid"
+                   : "=a"(r.eax), "=b"(r.ebx), "=c"(r.ecx), "=d"(r.edx)
+                   : "a"(leaf), "c"(subleaf));
+  return r;
+}
+
+uint64_t LinuxPlatform::read_tsc() {
+  uint32_t low = 0;
+  uint32_t high = 0;
+  __asm__ volatile("rdtsc" : "=a"(low), "=d"(high));
+  return (uint64_t{high} << 32) | low;
+}
+
+#else  // a processor without CPUID
+
+bool LinuxPlatform::cpuid_supported() { return false; }
+CpuidRegs LinuxPlatform::cpuid(uint32_t, uint32_t) { return {}; }
+uint64_t LinuxPlatform::read_tsc() { return 0; }
+
+#endif
+
+bool LinuxPlatform::get_version(OsVersionInfo& info) {
+  struct utsname name;
+  if (uname(&name) != 0) {
+    last_error_ = static_cast<uint32_t>(errno);
+    return false;
+  }
+  // "6.18.3-amd64": major, minor and patch level of the kernel release.
+  unsigned major = 0;
+  unsigned minor = 0;
+  unsigned patch = 0;
+  std::sscanf(name.release, "%u.%u.%u", &major, &minor, &patch);
+  info.major = major;
+  info.minor = minor;
+  info.build = patch;
+  return true;
+}
+
+LookupCall LinuxPlatform::is_wow64_process(uint32_t& value) {
+  // A 32-bit program on a 64-bit kernel is what WOW64 is on Windows.
+  value = 0;
+  if (sizeof(void*) == 4) {
+    struct utsname name;
+    if (uname(&name) == 0 && std::strcmp(name.machine, "x86_64") == 0) {
+      value = 1;
+    }
+  }
+  return LookupCall::ok;
+}
+
+uint32_t LinuxPlatform::system_info_processor_count() {
+  return static_cast<uint32_t>(online_cpus().size());
+}
+
+LookupCall LinuxPlatform::native_system_info_processor_count(uint32_t& count) {
+  count = system_info_processor_count();
+  return LookupCall::ok;
+}
+
+LookupCall LinuxPlatform::active_processor_group_count(uint32_t& groups) {
+  // Windows puts at most 64 logical processors in one group.
+  const uint32_t n = system_info_processor_count();
+  groups = n == 0 ? 1 : (n + 63) / 64;
+  return LookupCall::ok;
+}
+
+LookupCall LinuxPlatform::logical_processor_information_ex(uint8_t* buffer, uint32_t& length) {
+  // One record per core: the online processors grouped by their thread
+  // siblings. Flags is 1 when the core has more than one logical processor.
+  std::map<std::string, int> cores;  // sibling list -> threads
+  for (int cpu : online_cpus()) {
+    std::string siblings;
+    const std::string path =
+        "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/thread_siblings_list";
+    if (!read_first_line(path, siblings)) {
+      siblings = std::to_string(cpu);
+    }
+    ++cores[siblings];
+  }
+  const uint64_t needed = uint64_t{kCoreRecordSize} * cores.size();
+  if (needed > length) {
+    last_error_ = kErrorInsufficientBuffer;
+    length = static_cast<uint32_t>(needed > 0xFFFFFFFFu ? 0xFFFFFFFFu : needed);
+    return LookupCall::failed;
+  }
+  std::memset(buffer, 0, static_cast<size_t>(needed));
+  uint8_t* record = buffer;
+  for (const auto& core : cores) {
+    record[0] = 0;  // RelationProcessorCore
+    record[4] = static_cast<uint8_t>(kCoreRecordSize);
+    record[8] = core.second > 1 ? 1 : 0;
+    record[30] = 1;  // GroupCount
+    record += kCoreRecordSize;
+  }
+  length = static_cast<uint32_t>(needed);
+  return LookupCall::ok;
+}
+
+bool LinuxPlatform::process_affinity_mask(uint64_t& process_mask, uint64_t& system_mask) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) {
+    last_error_ = static_cast<uint32_t>(errno);
+    return false;
+  }
+  process_mask = 0;
+  for (int i = 0; i < 32; ++i) {
+    if (CPU_ISSET(i, &set)) {
+      process_mask |= uint64_t{1} << i;
+    }
+  }
+  system_mask = 0;
+  for (int cpu : online_cpus()) {
+    if (cpu < 32) {
+      system_mask |= uint64_t{1} << cpu;
+    }
+  }
+  return true;
+}
+
+uint64_t LinuxPlatform::set_thread_affinity_mask(uint64_t mask) {
+  cpu_set_t old_set;
+  CPU_ZERO(&old_set);
+  uint64_t previous = 0;
+  if (sched_getaffinity(0, sizeof old_set, &old_set) == 0) {
+    for (int i = 0; i < 64; ++i) {
+      if (CPU_ISSET(i, &old_set)) {
+        previous |= uint64_t{1} << i;
+      }
+    }
+  }
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int i = 0; i < 64; ++i) {
+    if ((mask >> i) & 1) {
+      CPU_SET(i, &set);
+    }
+  }
+  if (mask == 0 || sched_setaffinity(0, sizeof set, &set) != 0) {
+    last_error_ = static_cast<uint32_t>(mask == 0 ? EINVAL : errno);
+    return 0;
+  }
+  return previous != 0 ? previous : mask;
+}
+
+void LinuxPlatform::yield() { sched_yield(); }
+
+bool LinuxPlatform::query_performance_frequency(uint64_t& frequency) {
+  frequency = kCounterFrequency;
+  return true;
+}
+
+bool LinuxPlatform::query_performance_counter(uint64_t& counter) {
+  struct timespec ts;
+  if (clock_gettime(CLOCK_MONOTONIC_RAW, &ts) != 0) {
+    last_error_ = static_cast<uint32_t>(errno);
+    return false;
+  }
+  counter = static_cast<uint64_t>(ts.tv_sec) * kCounterFrequency +
+            static_cast<uint64_t>(ts.tv_nsec) / (1000000000 / kCounterFrequency);
+  return true;
+}
+
+uint32_t LinuxPlatform::tick_count_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 +
+                               static_cast<uint64_t>(ts.tv_nsec) / 1000000);
+}
+
+bool LinuxPlatform::registry_key_opens(const char* path) {
+  if (std::strcmp(path, kProcessorKey) == 0) {
+    return true;
+  }
+  if (std::strcmp(path, kAthlonMpKey1) != 0 && std::strcmp(path, kAthlonMpKey2) != 0) {
+    return false;
+  }
+  // The PCI device with vendor 1022h, device 700Ch, subsystem 0000:0000 and
+  // revision 20h.
+  DIR* dir = opendir("/sys/bus/pci/devices");
+  if (dir == nullptr) {
+    return false;
+  }
+  bool found = false;
+  while (struct dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') {
+      continue;
+    }
+    const std::string base = std::string("/sys/bus/pci/devices/") + entry->d_name + "/";
+    unsigned long vendor = 0;
+    unsigned long device = 0;
+    unsigned long sub_vendor = 1;
+    unsigned long sub_device = 1;
+    unsigned long revision = 0;
+    if (read_hex_file(base + "vendor", vendor) && read_hex_file(base + "device", device) &&
+        read_hex_file(base + "subsystem_vendor", sub_vendor) &&
+        read_hex_file(base + "subsystem_device", sub_device) &&
+        read_hex_file(base + "revision", revision) && vendor == 0x1022 && device == 0x700C &&
+        sub_vendor == 0 && sub_device == 0 && revision == 0x20) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+bool LinuxPlatform::registry_dword(const char* path, const char* name, uint32_t& value) {
+  if (std::strcmp(path, kProcessorKey) != 0 || std::strcmp(name, kMhzValue) != 0) {
+    return false;
+  }
+  // The base clock of processor 0 as the kernel knows it.
+  std::string line;
+  if (read_first_line("/sys/devices/system/cpu/cpu0/cpufreq/base_frequency", line)) {
+    const unsigned long khz = std::strtoul(line.c_str(), nullptr, 10);
+    if (khz != 0) {
+      value = static_cast<uint32_t>(khz / 1000);
+      return true;
+    }
+  }
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  while (std::getline(cpuinfo, line)) {
+    if (line.empty()) {
+      break;  // end of processor 0's block
+    }
+    if (line.rfind("cpu MHz", 0) == 0) {
+      const size_t colon = line.find(':');
+      if (colon != std::string::npos) {
+        value = static_cast<uint32_t>(std::strtoul(line.c_str() + colon + 1, nullptr, 10));
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,49 @@
+// The platform services on Linux: our own layer over the kernel's interfaces,
+// answering each service in the terms the Windows calls define.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace tavrik {
+
+class LinuxPlatform : public Platform {
+ public:
+  // The option text is the program's arguments after its own name, joined by
+  // single spaces.
+  LinuxPlatform(int argc, char** argv);
+
+  const char* option_text() override { return option_text_.c_str(); }
+  void write_stdout(const char* data, size_t length) override;
+
+  bool cpuid_supported() override;
+  CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) override;
+  uint64_t read_tsc() override;
+
+  bool get_version(OsVersionInfo& info) override;
+  bool kernel32_present() override { return true; }
+  LookupCall is_wow64_process(uint32_t& value) override;
+  uint32_t system_info_processor_count() override;
+  LookupCall native_system_info_processor_count(uint32_t& count) override;
+  LookupCall active_processor_group_count(uint32_t& groups) override;
+  LookupCall logical_processor_information_ex(uint8_t* buffer, uint32_t& length) override;
+
+  bool process_affinity_mask(uint64_t& process_mask, uint64_t& system_mask) override;
+  uint64_t set_thread_affinity_mask(uint64_t mask) override;
+  void yield() override;
+
+  bool query_performance_frequency(uint64_t& frequency) override;
+  bool query_performance_counter(uint64_t& counter) override;
+  uint32_t last_error() override { return last_error_; }
+  uint32_t tick_count_ms() override;
+
+  bool registry_key_opens(const char* path) override;
+  bool registry_dword(const char* path, const char* name, uint32_t& value) override;
+
+ private:
+  std::string option_text_;
+  uint32_t last_error_ = 0;
+};
+
+}  // namespace tavrik

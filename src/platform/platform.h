@@ -1,0 +1,119 @@
+// The one interface between tavrik32 and everything outside its process.
+//
+// Each operation corresponds to one operating-system call (or one processor
+// instruction) that the detection steps and reports use, so that the Win32
+// backend is a thin layer over the real API. The Linux backend provides the
+// same services from the kernel's own interfaces, and the simulated machine
+// answers them from a saved CPUID dump and a set of machine facts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tavrik {
+
+// The four result registers of one CPUID execution.
+struct CpuidRegs {
+  uint32_t eax = 0;
+  uint32_t ebx = 0;
+  uint32_t ecx = 0;
+  uint32_t edx = 0;
+};
+
+// What GetVersionExA fills in an OSVERSIONINFOA record. The record is zeroed
+// before the query, so a failed query leaves every field 0.
+struct OsVersionInfo {
+  uint32_t major = 0;
+  uint32_t minor = 0;
+  uint32_t build = 0;
+  char service_pack[128] = {};  // NUL-terminated, may be empty
+};
+
+// Result of an operating-system function that older Windows versions lack and
+// that is therefore looked up by name in kernel32 at run time.
+enum class LookupCall {
+  missing,  // the function is not exported (or kernel32 has no handle)
+  failed,   // the function exists and reported failure
+  ok,       // the function exists and succeeded
+};
+
+// Size of the buffer that receives the processor-core records.
+inline constexpr uint32_t kCoreRecordBufferSize = 0x4400;
+
+// The two registry keys that mark the PCI device of a dual-processor AMD
+// chipset (vendor 1022h, device 700Ch) under HKEY_LOCAL_MACHINE.
+inline constexpr const char* kAthlonMpKey1 = "Enum\\PCI\\VEN_1022&DEV_700C&SUBSYS_00000000&REV_20";
+inline constexpr const char* kAthlonMpKey2 =
+    "SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_1022&DEV_700C&SUBSYS_00000000&REV_20";
+
+// The key and value that hold the processor clock in MHz.
+inline constexpr const char* kProcessorKey = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
+inline constexpr const char* kMhzValue = "~MHz";
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- process and console ---------------------------------------------
+  // The option text of the command line: everything after the program's own
+  // name (GetCommandLineA with its first token skipped).
+  virtual const char* option_text() = 0;
+  // Writes the bytes unchanged to standard output (GetStdHandle + WriteFile).
+  // Failures are ignored: that piece of output is lost.
+  virtual void write_stdout(const char* data, size_t length) = 0;
+
+  // --- the processor itself -----------------------------------------------
+  // Whether the EFLAGS ID bit (bit 21) can be toggled, i.e. CPUID exists.
+  virtual bool cpuid_supported() = 0;
+  // CPUID with EAX = leaf and ECX = subleaf, on the processor the thread is on.
+  virtual CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) = 0;
+  // RDTSC on the processor the thread is on.
+  virtual uint64_t read_tsc() = 0;
+
+  // --- system information -------------------------------------------------
+  // GetVersionExA; fills `info` (zeroed first) and reports success.
+  virtual bool get_version(OsVersionInfo& info) = 0;
+  // GetModuleHandleA("kernel32.dll") gives a handle.
+  virtual bool kernel32_present() = 0;
+  // IsWow64Process(GetCurrentProcess(), &value), looked up by name. With
+  // `missing`, `value` is untouched; otherwise it holds what the call wrote.
+  virtual LookupCall is_wow64_process(uint32_t& value) = 0;
+  // GetSystemInfo: dwNumberOfProcessors.
+  virtual uint32_t system_info_processor_count() = 0;
+  // GetNativeSystemInfo, looked up by name: dwNumberOfProcessors.
+  virtual LookupCall native_system_info_processor_count(uint32_t& count) = 0;
+  // GetActiveProcessorGroupCount, looked up by name.
+  virtual LookupCall active_processor_group_count(uint32_t& groups) = 0;
+  // GetLogicalProcessorInformationEx(RelationProcessorCore, buffer, &length),
+  // looked up by name. `length` holds the buffer size on entry and the
+  // returned length on exit.
+  virtual LookupCall logical_processor_information_ex(uint8_t* buffer, uint32_t& length) = 0;
+
+  // --- threads and affinity -----------------------------------------------
+  // GetProcessAffinityMask(GetCurrentProcess(), ...). Masks are pointer wide.
+  virtual bool process_affinity_mask(uint64_t& process_mask, uint64_t& system_mask) = 0;
+  // SetThreadAffinityMask(GetCurrentThread(), mask): the previous mask, or 0
+  // when the call failed.
+  virtual uint64_t set_thread_affinity_mask(uint64_t mask) = 0;
+  // Sleep(0): gives up the rest of the time slice.
+  virtual void yield() = 0;
+
+  // --- timing ---------------------------------------------------------------
+  // QueryPerformanceFrequency / QueryPerformanceCounter.
+  virtual bool query_performance_frequency(uint64_t& frequency) = 0;
+  virtual bool query_performance_counter(uint64_t& counter) = 0;
+  // GetLastError.
+  virtual uint32_t last_error() = 0;
+  // A millisecond clock independent of the performance counter
+  // (GetTickCount), used only to bound a wait on a counter that stops.
+  virtual uint32_t tick_count_ms() = 0;
+
+  // --- registry (read only, HKEY_LOCAL_MACHINE) ---------------------------
+  // RegOpenKeyExA(HKLM, path, 0, KEY_READ) succeeds (the key is closed again).
+  virtual bool registry_key_opens(const char* path) = 0;
+  // The value `name` of key `path` when it is a 4-byte REG_DWORD; any other
+  // type or size, a missing value or a missing key gives false.
+  virtual bool registry_dword(const char* path, const char* name, uint32_t& value) = 0;
+};
+
+}  // namespace tavrik

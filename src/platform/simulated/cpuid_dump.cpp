@@ -1,0 +1,207 @@
+#include "platform/simulated/cpuid_dump.h"
+
+#include <cstring>
+
+namespace tavrik {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+void skip_blanks(const char*& p) {
+  while (is_blank(*p)) {
+    ++p;
+  }
+}
+
+bool expect(const char*& p, const char* literal) {
+  const size_t n = std::strlen(literal);
+  if (std::strncmp(p, literal, n) != 0) {
+    return false;
+  }
+  p += n;
+  return true;
+}
+
+// "0x" followed by 1 to 8 hexadecimal digits.
+bool read_hex(const char*& p, uint32_t& value) {
+  if (!(p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))) {
+    return false;
+  }
+  p += 2;
+  value = 0;
+  int digits = 0;
+  for (;; ++p) {
+    const char c = *p;
+    uint32_t d;
+    if (c >= '0' && c <= '9') {
+      d = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      d = static_cast<uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      d = static_cast<uint32_t>(c - 'A' + 10);
+    } else {
+      break;
+    }
+    if (++digits > 8) {
+      return false;
+    }
+    value = (value << 4) | d;
+  }
+  return digits > 0;
+}
+
+bool read_decimal(const char*& p, uint32_t& value) {
+  value = 0;
+  int digits = 0;
+  while (*p >= '0' && *p <= '9') {
+    if (++digits > 9) {
+      return false;
+    }
+    value = value * 10 + static_cast<uint32_t>(*p - '0');
+    ++p;
+  }
+  return digits > 0;
+}
+
+// "CPU:" or "CPU N:".
+bool parse_header(const char* p, bool& numbered, uint32_t& number) {
+  if (!expect(p, "CPU")) {
+    return false;
+  }
+  numbered = false;
+  skip_blanks(p);
+  if (*p >= '0' && *p <= '9') {
+    if (!read_decimal(p, number)) {
+      return false;
+    }
+    numbered = true;
+    skip_blanks(p);
+  }
+  if (*p != ':') {
+    return false;
+  }
+  ++p;
+  skip_blanks(p);
+  return *p == '\0';
+}
+
+bool parse_register_line(const char* p, uint32_t& leaf, uint32_t& subleaf, CpuidRegs& regs,
+                         std::string& fault) {
+  skip_blanks(p);
+  if (!read_hex(p, leaf)) {
+    fault = "leaf number is not hexadecimal";
+    return false;
+  }
+  skip_blanks(p);
+  if (!read_hex(p, subleaf)) {
+    fault = "subleaf number is not hexadecimal";
+    return false;
+  }
+  if (*p != ':') {
+    fault = "expected ':' after the subleaf";
+    return false;
+  }
+  ++p;
+  const char* names[4] = {"eax=", "ebx=", "ecx=", "edx="};
+  uint32_t* fields[4] = {&regs.eax, &regs.ebx, &regs.ecx, &regs.edx};
+  for (int i = 0; i < 4; ++i) {
+    skip_blanks(p);
+    if (!expect(p, names[i])) {
+      fault = std::string("expected ") + names[i];
+      return false;
+    }
+    if (!read_hex(p, *fields[i])) {
+      fault = std::string("register ") + std::string(names[i], 3) + " is not hexadecimal";
+      return false;
+    }
+  }
+  skip_blanks(p);
+  if (*p != '\0') {
+    fault = "unexpected text after edx";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parse_cpuid_dump(const std::string& text, CpuidDump& dump, DumpError& error) {
+  dump.processors.clear();
+  bool in_block = false;
+  bool seen_unnumbered = false;
+  size_t line_number = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    ++line_number;
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.find('\0') != std::string::npos) {
+      error = {line_number, "line holds a NUL byte"};
+      return false;
+    }
+    const char* p = line.c_str();
+    skip_blanks(p);
+    if (*p == '\0' || *p == '#') {
+      if (end == text.size()) {
+        break;
+      }
+      continue;
+    }
+    bool numbered = false;
+    uint32_t number = 0;
+    if (parse_header(p, numbered, number)) {
+      if (seen_unnumbered || (!numbered && !dump.processors.empty())) {
+        error = {line_number, "a \"CPU:\" block must be the only block"};
+        return false;
+      }
+      if (numbered && number != dump.processors.size()) {
+        error = {line_number, "CPU blocks must be numbered 0, 1, 2, ... in order"};
+        return false;
+      }
+      if (dump.processors.size() >= 4096) {
+        error = {line_number, "too many CPU blocks"};
+        return false;
+      }
+      seen_unnumbered = !numbered;
+      dump.processors.emplace_back();
+      in_block = true;
+      continue;
+    }
+    uint32_t leaf = 0;
+    uint32_t subleaf = 0;
+    CpuidRegs regs;
+    std::string fault;
+    if (!parse_register_line(p, leaf, subleaf, regs, fault)) {
+      if (*p == '0') {
+        error = {line_number, fault};
+      } else {
+        error = {line_number, "neither a comment, a \"CPU N:\" header nor a register line"};
+      }
+      return false;
+    }
+    if (!in_block) {
+      error = {line_number, "register line before the first \"CPU N:\" header"};
+      return false;
+    }
+    dump.processors.back().leaves[{leaf, subleaf}] = regs;
+    if (end == text.size()) {
+      break;
+    }
+  }
+  if (dump.processors.empty()) {
+    error = {0, "no \"CPU N:\" block"};
+    return false;
+  }
+  if (dump.processors[0].leaves.count({0, 0}) == 0) {
+    error = {0, "no leaf 0 for processor 0"};
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tavrik

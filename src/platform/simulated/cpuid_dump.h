@@ -1,0 +1,33 @@
+// A saved CPUID dump in the raw text form of the Debian `cpuid -r` tool:
+// blocks headed "CPU N:" (or "CPU:" for one processor), each holding lines
+//    0xLLLLLLLL 0xSS: eax=0x... ebx=0x... ecx=0x... edx=0x...
+// Lines starting with "#" are comments; blank lines are ignored.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tavrik {
+
+struct DumpProcessor {
+  std::map<std::pair<uint32_t, uint32_t>, CpuidRegs> leaves;  // (leaf, subleaf)
+};
+
+struct CpuidDump {
+  std::vector<DumpProcessor> processors;  // block i is processor i
+};
+
+struct DumpError {
+  size_t line = 0;  // 1-based; 0 for an error about the whole file
+  std::string message;
+};
+
+// Parses the text. On failure returns false and describes the first fault.
+bool parse_cpuid_dump(const std::string& text, CpuidDump& dump, DumpError& error);
+
+}  // namespace tavrik

@@ -1,0 +1,38 @@
+// The settings of tavrik32-replay, which describe the machine around a saved
+// CPUID dump: `--name=value` words before the dump file's name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/simulated/simulated_platform.h"
+
+namespace tavrik {
+
+struct ReplayRequest {
+  bool list_tables = false;  // --tables: print the model tables, no dump
+  std::string dump_file;
+  std::string option_text;  // the words after the dump file, joined by spaces
+  std::vector<std::string> settings;
+};
+
+// Splits the arguments (without the program name). Returns false with a
+// message when they do not have the form [SETTING...] DUMPFILE [OPTION...].
+bool split_replay_arguments(const std::vector<std::string>& args, ReplayRequest& request,
+                            std::string& message);
+
+// The facts a dump implies before any setting: one processor per block, the
+// clock from the name string, the registry value from the clock.
+MachineFacts default_facts(const CpuidDump& dump);
+
+// Applies the settings in order. Returns false with a message naming the
+// first unknown or malformed setting.
+bool apply_settings(const std::vector<std::string>& settings, MachineFacts& facts,
+                    std::string& message);
+
+// The clock in kHz that a name string states: the first "@ N GHz" (blanks
+// allowed around N), else the first number directly followed by "MHz", else
+// 0 when it states none.
+uint64_t clock_khz_from_name(const std::string& name);
+
+}  // namespace tavrik

@@ -1,0 +1,130 @@
+// Test support: small simulated machines built in code or read from the
+// shared real dumps, and a way to run the whole program on them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/startup.h"
+#include "detect/run_context.h"
+#include "platform/simulated/cpuid_dump.h"
+#include "platform/simulated/replay_settings.h"
+#include "platform/simulated/simulated_platform.h"
+
+namespace tavrik::test {
+
+// One CPUID answer of a hand-made machine.
+struct Leaf {
+  uint32_t leaf;
+  uint32_t subleaf;
+  CpuidRegs regs;
+};
+
+// A dump of `processors` identical processors holding the given leaves.
+inline CpuidDump make_dump(std::initializer_list<Leaf> leaves, size_t processors = 1) {
+  CpuidDump dump;
+  dump.processors.resize(processors);
+  for (auto& p : dump.processors) {
+    for (const Leaf& l : leaves) {
+      p.leaves[{l.leaf, l.subleaf}] = l.regs;
+    }
+  }
+  return dump;
+}
+
+// Leaf 0 registers for a 12-character vendor text.
+inline CpuidRegs vendor_leaf(uint32_t max_leaf, const char* vendor) {
+  auto word = [&](int offset) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      v |= static_cast<uint32_t>(static_cast<unsigned char>(vendor[offset + i])) << (8 * i);
+    }
+    return v;
+  };
+  return {max_leaf, word(0), word(8), word(4)};
+}
+
+// Registers of the name-string leaves 0x80000002..4 for a text (padded with
+// NUL to 48 bytes); `part` is 0, 1 or 2.
+inline CpuidRegs name_leaf(const std::string& name, int part) {
+  std::string padded = name;
+  padded.resize(48, '\0');
+  uint32_t r[4] = {};
+  for (int reg = 0; reg < 4; ++reg) {
+    for (int i = 0; i < 4; ++i) {
+      r[reg] |= static_cast<uint32_t>(static_cast<unsigned char>(padded[16 * part + 4 * reg + i]))
+                << (8 * i);
+    }
+  }
+  return {r[0], r[1], r[2], r[3]};
+}
+
+inline std::filesystem::path dumps_dir() { return TAVRIK32_DUMPS_DIR; }
+
+inline bool dumps_available() { return std::filesystem::is_directory(dumps_dir()); }
+
+#define SKIP_WITHOUT_DUMPS()                                                            \
+  do {                                                                                  \
+    if (!::tavrik::test::dumps_available()) {                                           \
+      GTEST_SKIP() << "the shared CPUID dumps are not at " << ::tavrik::test::dumps_dir() \
+                   << "; skipping";                                                     \
+    }                                                                                   \
+  } while (0)
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A shared dump by its path relative to the dumps folder.
+inline CpuidDump load_dump(const std::string& relative) {
+  CpuidDump dump;
+  DumpError error;
+  const std::string text = read_file(dumps_dir() / relative);
+  EXPECT_TRUE(parse_cpuid_dump(text, dump, error)) << relative << ":" << error.line << ": "
+                                                    << error.message;
+  return dump;
+}
+
+// Every dump file of the shared folder, relative paths, sorted.
+inline std::vector<std::string> all_dump_files() {
+  std::vector<std::string> files;
+  if (!dumps_available()) {
+    return files;
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dumps_dir())) {
+    if (entry.is_regular_file() && entry.path().extension() == ".txt") {
+      files.push_back(std::filesystem::relative(entry.path(), dumps_dir()).string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Runs the whole program and returns everything it wrote.
+inline std::string run_program_on(const CpuidDump& dump, const MachineFacts& facts,
+                                  const std::string& options) {
+  SimulatedPlatform platform(dump, facts, options);
+  run_program(platform);
+  return platform.output();
+}
+
+// A context over a fresh record, for testing single steps.
+struct Machine {
+  Machine(CpuidDump dump, MachineFacts facts = {}, uint8_t options = 0)
+      : platform(std::move(dump), std::move(facts)), ctx{state, OptionFlags{options}, platform} {}
+  ProcessorState state;
+  SimulatedPlatform platform;
+  RunContext ctx;
+};
+
+}  // namespace tavrik::test
