@@ -1,0 +1,18 @@
+# Cross-building tavrik32.exe, the 32-bit Windows console program, with the
+# i686 mingw-w64 compiler (win32 thread model):
+#
+#   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(TAVRIK32_MINGW_TRIPLE i686-w64-mingw32)
+
+find_program(CMAKE_CXX_COMPILER NAMES ${TAVRIK32_MINGW_TRIPLE}-g++-win32 ${TAVRIK32_MINGW_TRIPLE}-g++
+  REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${TAVRIK32_MINGW_TRIPLE}-windres REQUIRED)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TAVRIK32_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

@@ -1,0 +1,23 @@
+# tavrik32.exe: a static PE32 console program over the Win32 backend. It
+# needs no DLL beyond those that ship with Windows (kernel32, advapi32 and
+# msvcrt), and its application manifest declares Windows Vista to Windows 10
+# and later, so that GetVersionExA reports the real version.
+enable_language(RC)
+
+file(GLOB TAVRIK32_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
+add_library(tavrik32_win32 STATIC ${TAVRIK32_WIN32_SOURCES})
+target_link_libraries(tavrik32_win32 PUBLIC tavrik32_core advapi32)
+target_compile_options(tavrik32_win32 PRIVATE ${TAVRIK32_WARNINGS})
+
+add_executable(tavrik32 src/control/main_win32.cpp src/platform/win32/tavrik32.rc)
+target_link_libraries(tavrik32 PRIVATE tavrik32_win32)
+target_compile_options(tavrik32 PRIVATE ${TAVRIK32_WARNINGS})
+target_link_options(tavrik32 PRIVATE -static -mconsole)
+set_property(SOURCE src/platform/win32/tavrik32.rc APPEND PROPERTY OBJECT_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/win32/tavrik32.manifest)
+
+# The backend probe that the Wine tests run.
+add_executable(tavrik32-probe tests/wine/platform_probe.cpp src/platform/win32/tavrik32.rc)
+target_link_libraries(tavrik32-probe PRIVATE tavrik32_win32)
+target_compile_options(tavrik32-probe PRIVATE ${TAVRIK32_WARNINGS})
+target_link_options(tavrik32-probe PRIVATE -static -mconsole)

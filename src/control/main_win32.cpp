@@ -1,0 +1,10 @@
+// tavrik32.exe, the Windows program.
+#include "control/options.h"
+#include "control/startup.h"
+#include "platform/win32/win32_platform.h"
+
+int main() {
+  tavrik::Win32Platform platform(tavrik::skip_program_name(tavrik::win32_command_line()));
+  tavrik::run_program(platform);
+  tavrik::win32_exit_process(0);
+}

@@ -1,0 +1,264 @@
+#include "platform/win32/win32_platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstring>
+
+namespace tavrik {
+
+namespace {
+
+static_assert(sizeof(OSVERSIONINFOA) == 148, "the version record is 148 bytes");
+static_assert(sizeof(OsVersionInfo::service_pack) == sizeof(OSVERSIONINFOA::szCSDVersion),
+              "the service-pack text has the width of the version record's");
+static_assert(KEY_READ == 0x20019, "the registry is opened for reading only");
+static_assert(sizeof(DWORD_PTR) == sizeof(void*), "affinity masks are pointer wide");
+
+// A kernel32 function that older Windows versions lack, looked up by name so
+// that the program still starts where it is missing. `Fn` is the function's
+// own pointer type; the result is null when kernel32 has no handle or does
+// not export the name.
+template <typename Fn>
+Fn kernel32_function(const char* name) {
+  HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
+  if (kernel32 == nullptr) {
+    return nullptr;
+  }
+  // FARPROC goes through the generic function pointer type to the real one.
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(kernel32, name)));
+}
+
+}  // namespace
+
+const char* win32_command_line() {
+  return GetCommandLineA();
+}
+
+void win32_exit_process(uint32_t code) {
+  ExitProcess(code);
+}
+
+void Win32Platform::write_stdout(const char* data, size_t length) {
+  // The handle is fetched anew for every piece; a closed or broken output
+  // loses the piece and nothing more.
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD written = 0;
+  WriteFile(out, data, static_cast<DWORD>(length), &written, nullptr);
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+
+bool Win32Platform::cpuid_supported() {
+  // Toggle the EFLAGS ID bit (bit 21) and see whether the change holds; the
+  // first value is restored.
+  uintptr_t before = 0;
+  uintptr_t after = 0;
+#if defined(__i386__)
+  __asm__ volatile(
+      "pushfl\n\t"
+      "popl %0\n\t"
+      "movl %0, %1\n\t"
+      "xorl $0x200000, %1\n\t"
+      "pushl %1\n\t"
+      "popfl\n\t"
+      "pushfl\n\t"
+      "popl %1\n\t"
+      "pushl %0\n\t"
+      "popfl\n\t"
+      : "=&r"(before), "=&r"(after)
+      :
+      : "cc");
+#else
+  __asm__ volatile(
+      "pushfq\n\t"
+      "popq %0\n\t"
+      "movq %0, %1\n\t"
+      "xorq $0x200000, %1\n\t"
+      "pushq %1\n\t"
+      "popfq\n\t"
+      "pushfq\n\t"
+      "popq %1\n\t"
+      "pushq %0\n\t"
+      "popfq\n\t"
+      : "=&r"(before), "=&r"(after)
+      :
+      : "cc");
+#endif
+  return ((before ^ after) & 0x200000) != 0;
+}
+
+CpuidRegs Win32Platform::cpuid(uint32_t leaf, uint32_t subleaf) {
+  CpuidRegs r;
+  __asm__ volatile("cpuid"
+                   : "=a"(r.eax), "=b"(r.ebx), "=c"(r.ecx), "=d"(r.edx)
+                   : "a"(leaf), "c"(subleaf));
+  return r;
+}
+
+uint64_t Win32Platform::read_tsc() {
+  uint32_t low = 0;
+  uint32_t high = 0;
+  __asm__ volatile("rdtsc" : "=a"(low), "=d"(high));
+  return (uint64_t{high} << 32) | low;
+}
+
+#else
+#error "tavrik32.exe is built for x86 processors only"
+#endif
+
+bool Win32Platform::get_version(OsVersionInfo& info) {
+  OSVERSIONINFOA version;
+  std::memset(&version, 0, sizeof version);
+  version.dwOSVersionInfoSize = sizeof version;  // 148
+  const bool ok = GetVersionExA(&version) != FALSE;
+  info.major = version.dwMajorVersion;
+  info.minor = version.dwMinorVersion;
+  info.build = version.dwBuildNumber;
+  std::memcpy(info.service_pack, version.szCSDVersion, sizeof info.service_pack);
+  info.service_pack[sizeof info.service_pack - 1] = '\0';
+  return ok;
+}
+
+bool Win32Platform::kernel32_present() {
+  return GetModuleHandleA("kernel32.dll") != nullptr;
+}
+
+LookupCall Win32Platform::is_wow64_process(uint32_t& value) {
+  const auto is_wow64 = kernel32_function<decltype(&::IsWow64Process)>("IsWow64Process");
+  if (is_wow64 == nullptr) {
+    return LookupCall::missing;
+  }
+  BOOL answer = static_cast<BOOL>(value);
+  const bool ok = is_wow64(GetCurrentProcess(), &answer) != FALSE;
+  value = static_cast<uint32_t>(answer);
+  return ok ? LookupCall::ok : LookupCall::failed;
+}
+
+uint32_t Win32Platform::system_info_processor_count() {
+  SYSTEM_INFO info;
+  std::memset(&info, 0, sizeof info);
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors;
+}
+
+LookupCall Win32Platform::native_system_info_processor_count(uint32_t& count) {
+  const auto native_info =
+      kernel32_function<decltype(&::GetNativeSystemInfo)>("GetNativeSystemInfo");
+  if (native_info == nullptr) {
+    return LookupCall::missing;
+  }
+  SYSTEM_INFO info;
+  std::memset(&info, 0, sizeof info);
+  native_info(&info);  // reports no result
+  count = info.dwNumberOfProcessors;
+  return LookupCall::ok;
+}
+
+LookupCall Win32Platform::active_processor_group_count(uint32_t& groups) {
+  const auto group_count =
+      kernel32_function<decltype(&::GetActiveProcessorGroupCount)>("GetActiveProcessorGroupCount");
+  if (group_count == nullptr) {
+    return LookupCall::missing;
+  }
+  const WORD answer = group_count();  // 0 on failure
+  groups = answer;
+  return answer != 0 ? LookupCall::ok : LookupCall::failed;
+}
+
+LookupCall Win32Platform::logical_processor_information_ex(uint8_t* buffer, uint32_t& length) {
+  const auto processor_information =
+      kernel32_function<decltype(&::GetLogicalProcessorInformationEx)>(
+          "GetLogicalProcessorInformationEx");
+  if (processor_information == nullptr) {
+    return LookupCall::missing;
+  }
+  // The records are handed back exactly as the call left them; the caller
+  // reads them only inside the returned length.
+  DWORD returned = length;
+  const bool ok =
+      processor_information(RelationProcessorCore,
+                            reinterpret_cast<PSYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX>(buffer),
+                            &returned) != FALSE;
+  length = returned;
+  return ok ? LookupCall::ok : LookupCall::failed;
+}
+
+bool Win32Platform::process_affinity_mask(uint64_t& process_mask, uint64_t& system_mask) {
+  // Pointer-wide masks: a 64-bit build passes 64-bit variables.
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  const bool ok = GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != FALSE;
+  process_mask = process;
+  system_mask = system;
+  return ok;
+}
+
+uint64_t Win32Platform::set_thread_affinity_mask(uint64_t mask) {
+  // A 32-bit build has 32-bit masks; the survey never asks beyond bit 31.
+  return SetThreadAffinityMask(GetCurrentThread(), static_cast<DWORD_PTR>(mask));
+}
+
+void Win32Platform::yield() {
+  Sleep(0);
+}
+
+bool Win32Platform::query_performance_frequency(uint64_t& frequency) {
+  LARGE_INTEGER value;
+  value.QuadPart = 0;
+  const bool ok = QueryPerformanceFrequency(&value) != FALSE;
+  frequency = static_cast<uint64_t>(value.QuadPart);
+  return ok;
+}
+
+bool Win32Platform::query_performance_counter(uint64_t& counter) {
+  LARGE_INTEGER value;
+  value.QuadPart = 0;
+  const bool ok = QueryPerformanceCounter(&value) != FALSE;
+  counter = static_cast<uint64_t>(value.QuadPart);
+  return ok;
+}
+
+uint32_t Win32Platform::last_error() {
+  return GetLastError();
+}
+
+uint32_t Win32Platform::tick_count_ms() {
+  return GetTickCount();
+}
+
+bool Win32Platform::registry_key_opens(const char* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(key);
+  return true;
+}
+
+bool Win32Platform::registry_dword(const char* path, const char* name, uint32_t& value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  // Only a 4-byte REG_DWORD is a number: a REG_SZ "800" read as one would
+  // give a clock of 12344 MHz.
+  DWORD type = REG_NONE;
+  DWORD data = 0;
+  DWORD size = sizeof data;
+  const LONG result =
+      RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof data) {
+    return false;
+  }
+  value = data;
+  return true;
+}
+
+}  // namespace tavrik
