@@ -12,7 +12,7 @@ target_compile_options(tavrik32_win32 PRIVATE ${TAVRIK32_WARNINGS})
 add_executable(tavrik32 src/control/main_win32.cpp src/platform/win32/tavrik32.rc)
 target_link_libraries(tavrik32 PRIVATE tavrik32_win32)
 target_compile_options(tavrik32 PRIVATE ${TAVRIK32_WARNINGS})
-target_link_options(tavrik32 PRIVATE -static -mconsole)
+target_link_options(tavrik32 PRIVATE -static -mconsole $<$<CONFIG:Release,MinSizeRel>:-s>)
 set_property(SOURCE src/platform/win32/tavrik32.rc APPEND PROPERTY OBJECT_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/win32/tavrik32.manifest)
 
