@@ -438,8 +438,8 @@ TEST(ThreadCount, Sources) {
        0x4401, 3, 5, 2},
       {"only the low 16 bits of the native count", 1, facts_with(0x10005, 1), 0, 3, 5, 1},
       {"only the low 16 bits of GetSystemInfo", 0, facts_with(5, 1), 0, 0x20003, 3, 1},
-      {"one core record with two threads", 1,
-       with_records(facts_with(5, 2), core_records(1, 48)), 0, 3, 2, 2},
+      {"one core record with two threads", 1, with_records(facts_with(5, 2), core_records(1, 48)),
+       0, 3, 2, 2},
   };
   for (const ThreadsCase& c : cases) {
     CountingPlatform platform(make_dump({{1, 0, {0x206A7, 0, 0, 0}}}), c.facts);
