@@ -14,18 +14,33 @@ OptionScan scan_options(const char* text) {
     }
     const auto letter = static_cast<unsigned char>(static_cast<unsigned char>(*p) & ~0x20u);
     switch (letter) {
-      case 'C': scan.flags.bits |= kCpuidOnly; break;
-      case 'D': scan.flags.bits |= kDebugMode; break;
-      case 'S': scan.flags.bits |= kShortDisplay; break;
-      case 'V': scan.flags.bits |= kVerbose; break;
-      case 'F': scan.flags.bits |= kFrequencyOnly; break;
-      case 'X': scan.flags.bits |= kXml; break;
-      case 'R': scan.flags.bits |= kRegistrySpeed; break;
+      case 'C':
+        scan.flags.bits |= kCpuidOnly;
+        break;
+      case 'D':
+        scan.flags.bits |= kDebugMode;
+        break;
+      case 'S':
+        scan.flags.bits |= kShortDisplay;
+        break;
+      case 'V':
+        scan.flags.bits |= kVerbose;
+        break;
+      case 'F':
+        scan.flags.bits |= kFrequencyOnly;
+        break;
+      case 'X':
+        scan.flags.bits |= kXml;
+        break;
+      case 'R':
+        scan.flags.bits |= kRegistrySpeed;
+        break;
       case 0x1F:  // "?" with bit 5 cleared
       case 'H':
         scan.help = true;
         return scan;
-      default: break;  // not an option; the character is consumed all the same
+      default:
+        break;  // not an option; the character is consumed all the same
     }
   }
   return scan;

@@ -27,17 +27,24 @@ void identify_vendor(RunContext& ctx) {
 
 const char* vendor_display_name(const ProcessorState& state, NameForm form) {
   switch (state.vendor) {
-    case kVendorIntel: return "Intel ";
-    case kVendorAmd: return "AMD ";
+    case kVendorIntel:
+      return "Intel ";
+    case kVendorAmd:
+      return "AMD ";
     // The long Cyrix texts begin with their own space or slash; the short
     // ones carry the vendor name themselves.
-    case kVendorCyrix: return form == NameForm::long_form ? "Cyrix" : "";
+    case kVendorCyrix:
+      return form == NameForm::long_form ? "Cyrix" : "";
     // Family-5 Centaur processors are IDT WinChips, later ones VIA. The whole
     // signature is compared, processor-type bits included.
-    case kVendorCentaur: return state.cpuid_sign < 0x600 ? "IDT " : "VIA ";
-    case kVendorRise: return "Rise ";
-    case kVendorTransmeta: return "Transmeta ";
-    default: return "";
+    case kVendorCentaur:
+      return state.cpuid_sign < 0x600 ? "IDT " : "VIA ";
+    case kVendorRise:
+      return "Rise ";
+    case kVendorTransmeta:
+      return "Transmeta ";
+    default:
+      return "";
   }
 }
 

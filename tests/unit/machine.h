@@ -66,16 +66,20 @@ inline CpuidRegs name_leaf(const std::string& name, int part) {
   return {r[0], r[1], r[2], r[3]};
 }
 
-inline std::filesystem::path dumps_dir() { return TAVRIK32_DUMPS_DIR; }
+inline std::filesystem::path dumps_dir() {
+  return TAVRIK32_DUMPS_DIR;
+}
 
-inline bool dumps_available() { return std::filesystem::is_directory(dumps_dir()); }
+inline bool dumps_available() {
+  return std::filesystem::is_directory(dumps_dir());
+}
 
-#define SKIP_WITHOUT_DUMPS()                                                            \
-  do {                                                                                  \
-    if (!::tavrik::test::dumps_available()) {                                           \
+#define SKIP_WITHOUT_DUMPS()                                                              \
+  do {                                                                                    \
+    if (!::tavrik::test::dumps_available()) {                                             \
       GTEST_SKIP() << "the shared CPUID dumps are not at " << ::tavrik::test::dumps_dir() \
-                   << "; skipping";                                                     \
-    }                                                                                   \
+                   << "; skipping";                                                       \
+    }                                                                                     \
   } while (0)
 
 inline std::string read_file(const std::filesystem::path& path) {
@@ -90,8 +94,8 @@ inline CpuidDump load_dump(const std::string& relative) {
   CpuidDump dump;
   DumpError error;
   const std::string text = read_file(dumps_dir() / relative);
-  EXPECT_TRUE(parse_cpuid_dump(text, dump, error)) << relative << ":" << error.line << ": "
-                                                    << error.message;
+  EXPECT_TRUE(parse_cpuid_dump(text, dump, error))
+      << relative << ":" << error.line << ": " << error.message;
   return dump;
 }
 

@@ -33,7 +33,8 @@ TEST(OptionScan, Cases) {
       {"/h", 0, true},
       {"/H /X", 0, true},
       {"/\x7F", 0, false},  // 0x7F with bit 5 cleared is 0x5F, no option
-      {"/\x1F", 0, true},   // the scan compares with bit 5 cleared, so 0x1F and 0x3F both ask for help
+      {"/\x1F", 0,
+       true},  // the scan compares with bit 5 cleared, so 0x1F and 0x3F both ask for help
   };
   for (const ScanCase& c : cases) {
     const OptionScan scan = scan_options(c.text);

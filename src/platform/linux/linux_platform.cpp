@@ -155,9 +155,15 @@ uint64_t LinuxPlatform::read_tsc() {
 
 #else  // a processor without CPUID
 
-bool LinuxPlatform::cpuid_supported() { return false; }
-CpuidRegs LinuxPlatform::cpuid(uint32_t, uint32_t) { return {}; }
-uint64_t LinuxPlatform::read_tsc() { return 0; }
+bool LinuxPlatform::cpuid_supported() {
+  return false;
+}
+CpuidRegs LinuxPlatform::cpuid(uint32_t, uint32_t) {
+  return {};
+}
+uint64_t LinuxPlatform::read_tsc() {
+  return 0;
+}
 
 #endif
 
@@ -285,7 +291,9 @@ uint64_t LinuxPlatform::set_thread_affinity_mask(uint64_t mask) {
   return previous != 0 ? previous : mask;
 }
 
-void LinuxPlatform::yield() { sched_yield(); }
+void LinuxPlatform::yield() {
+  sched_yield();
+}
 
 bool LinuxPlatform::query_performance_frequency(uint64_t& frequency) {
   frequency = kCounterFrequency;

@@ -6,7 +6,9 @@ namespace tavrik {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
 
 void skip_blanks(const char*& p) {
   while (is_blank(*p)) {

@@ -6,7 +6,9 @@ namespace tavrik {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // A whole decimal number of at most 19 digits.
 bool parse_u64(const std::string& text, uint64_t& value) {

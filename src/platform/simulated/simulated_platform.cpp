@@ -103,8 +103,7 @@ LookupCall SimulatedPlatform::active_processor_group_count(uint32_t& groups) {
   return LookupCall::ok;
 }
 
-LookupCall SimulatedPlatform::logical_processor_information_ex(uint8_t* buffer,
-                                                               uint32_t& length) {
+LookupCall SimulatedPlatform::logical_processor_information_ex(uint8_t* buffer, uint32_t& length) {
   if (facts_.kernel32_missing || facts_.processor_information_missing) {
     return LookupCall::missing;
   }
@@ -175,7 +174,9 @@ uint64_t SimulatedPlatform::set_thread_affinity_mask(uint64_t mask) {
   return previous;
 }
 
-void SimulatedPlatform::yield() { attempt_pending_ = true; }
+void SimulatedPlatform::yield() {
+  attempt_pending_ = true;
+}
 
 bool SimulatedPlatform::query_performance_frequency(uint64_t& frequency) {
   if (facts_.frequency_query_fails) {

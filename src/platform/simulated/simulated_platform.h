@@ -48,15 +48,15 @@ struct MachineFacts {
   bool group_count_missing = false;
   bool processor_information_missing = false;
   bool processor_information_fails = false;
-  bool use_core_records = false;        // answer with `core_records` as given
-  std::vector<uint8_t> core_records;    // raw records, returned as they are
+  bool use_core_records = false;      // answer with `core_records` as given
+  std::vector<uint8_t> core_records;  // raw records, returned as they are
   bool affinity_query_fails = false;
-  uint32_t bind_fails_from = 0;         // the n-th binding (1-based) and later fail; 0 never
+  uint32_t bind_fails_from = 0;  // the n-th binding (1-based) and later fail; 0 never
   bool frequency_query_fails = false;
-  uint32_t counter_read_fails_at = 0;   // the n-th counter read (1-based) fails; 0 never
-  bool counter_stops = false;           // the counter never advances
-  std::vector<uint64_t> overshoot;      // extra counts at the end of attempt i
-  uint32_t tsc_backwards_attempt = 0;   // in attempt n (1-based) the TSC runs backwards
+  uint32_t counter_read_fails_at = 0;  // the n-th counter read (1-based) fails; 0 never
+  bool counter_stops = false;          // the counter never advances
+  std::vector<uint64_t> overshoot;     // extra counts at the end of attempt i
+  uint32_t tsc_backwards_attempt = 0;  // in attempt n (1-based) the TSC runs backwards
   uint32_t last_error_code = 6;
 };
 

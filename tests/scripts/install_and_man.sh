@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# `cmake --install` puts both programs and the man page in place, and the man
+# page formats without warnings.
+set -u
+build=$(dirname "$1")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+cmake --install "$build" --prefix "$tmp/usr" > /dev/null || fail=1
+for f in bin/tavrik32 bin/tavrik32-replay share/man/man1/tavrik32.1; do
+  [ -e "$tmp/usr/$f" ] || { echo "FAIL: $f not installed"; fail=1; }
+done
+if command -v groff > /dev/null; then
+  warnings=$(groff -ww -z -man "$tmp/usr/share/man/man1/tavrik32.1" 2>&1)
+  [ -z "$warnings" ] || { echo "FAIL: man page warnings: $warnings"; fail=1; }
+else
+  echo "groff is not installed; the man page is not formatted"
+fi
+"$tmp/usr/bin/tavrik32" /C > /dev/null || fail=1
+exit $fail

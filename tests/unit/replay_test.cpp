@@ -1,0 +1,171 @@
+// The dump parser, the replay settings and the simulated machine's defaults.
+#include <gtest/gtest.h>
+
+#include "machine.h"
+
+namespace tavrik {
+namespace {
+
+TEST(DumpParser, BlocksCommentsAndMissingLeaves) {
+  const std::string text =
+      "# source: somewhere\n"
+      "CPU 0:\n"
+      "   0x00000000 0x00: eax=0x0000000d ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\r\n"
+      "   0x00000004 0x01: eax=0x1c004122 ebx=0x01c0003f ecx=0x0000003f edx=0x00000000\n"
+      "\n"
+      "CPU 1:\n"
+      "   0x00000001 0x00: eax=0x000206A7 ebx=0x02100800 ecx=0x1fbae3ff edx=0xbfebfbff";
+  CpuidDump dump;
+  DumpError error;
+  ASSERT_TRUE(parse_cpuid_dump(text, dump, error)) << error.line << ": " << error.message;
+  ASSERT_EQ(dump.processors.size(), 2u);
+  SimulatedPlatform p(dump, MachineFacts{});
+  EXPECT_EQ(p.cpuid(0, 0).eax, 0xDu);
+  EXPECT_EQ(p.cpuid(4, 1).ebx, 0x01C0003Fu);
+  EXPECT_EQ(p.cpuid(4, 2).eax, 0u);  // absent: all zero
+  EXPECT_EQ(p.cpuid(1, 0).eax, 0u);  // processor 1's leaf, not processor 0's
+  ASSERT_EQ(p.misses().size(), 2u);
+}
+
+TEST(DumpParser, SingleUnnumberedBlock) {
+  CpuidDump dump;
+  DumpError error;
+  ASSERT_TRUE(parse_cpuid_dump("CPU:\n   0x00000000 0x00: eax=0x00000001 ebx=0x0 ecx=0x0 edx=0x0\n",
+                               dump, error));
+  EXPECT_EQ(dump.processors.size(), 1u);
+}
+
+TEST(DumpParser, Faults) {
+  struct Case {
+    const char* text;
+    size_t line;
+  } cases[] = {
+      {"", 0},
+      {"# only a comment\n", 0},
+      {"CPU 0:\n   0x00000001 0x00: eax=0x1 ebx=0x0 ecx=0x0 edx=0x0\n", 0},  // no leaf 0
+      {"   0x00000000 0x00: eax=0x1 ebx=0x0 ecx=0x0 edx=0x0\n", 1},          // before any header
+      {"CPU 0:\nhello\n", 2},
+      {"CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0xZZ ecx=0x0 edx=0x0\n", 2},
+      {"CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x0 ecx=0x0\n", 2},
+      {"CPU 0:\n   0x00000000 0x00: eax=0x123456789 ebx=0x0 ecx=0x0 edx=0x0\n", 2},
+      {"CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x0 ecx=0x0 edx=0x0 extra\n", 2},
+      {"CPU 1:\n   0x00000000 0x00: eax=0x1 ebx=0x0 ecx=0x0 edx=0x0\n", 1},
+      {"CPU:\n   0x00000000 0x00: eax=0x1 ebx=0x0 ecx=0x0 edx=0x0\nCPU:\n", 3},
+  };
+  for (const Case& c : cases) {
+    CpuidDump dump;
+    DumpError error;
+    EXPECT_FALSE(parse_cpuid_dump(c.text, dump, error)) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text << " -> " << error.message;
+    EXPECT_FALSE(error.message.empty());
+  }
+}
+
+TEST(ReplaySettings, ClockFromNameString) {
+  struct Case {
+    const char* name;
+    uint64_t khz;
+  } cases[] = {
+      {"Intel(R) Core(TM) i5-2400 CPU @ 3.10GHz", 3100000},
+      {"Intel(R) Xeon(R) CPU E5-2680 0 @ 2.70 GHz", 2700000},
+      {"Intel(R) Celeron(R) CPU @ 1.833GHz", 1833000},
+      {"AMD Athlon(tm) 64 Processor 3200+", 0},
+      {"Intel(R) Pentium(R) 4 CPU 1500MHz", 1500000},
+      {"VIA Esther processor 1500MHz", 1500000},
+      {"AMD Phenom(tm) @ x GHz then 2600MHz", 2600000},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(clock_khz_from_name(c.name), c.khz) << c.name;
+  }
+}
+
+TEST(ReplaySettings, ArgumentsAndSettings) {
+  ReplayRequest request;
+  std::string message;
+  ASSERT_TRUE(
+      split_replay_arguments({"--os=6.1", "--wow64=0", "f.txt", "/S", "/C"}, request, message));
+  EXPECT_EQ(request.dump_file, "f.txt");
+  EXPECT_EQ(request.option_text, "/S /C");
+  MachineFacts facts;
+  ASSERT_TRUE(apply_settings(request.settings, facts, message)) << message;
+  EXPECT_EQ(facts.os_major, 6u);
+  EXPECT_EQ(facts.os_minor, 1u);
+  EXPECT_EQ(facts.os_build, 0u);  // no build number means build 0
+  EXPECT_EQ(facts.wow64, 0u);
+
+  ASSERT_TRUE(apply_settings({"--clock-mhz=2793.456", "--counter-hz=999999999", "--threads=80",
+                              "--groups=2", "--affinity=0xD", "--athlon-mp-chipset", "--no-cpuid"},
+                             facts, message))
+      << message;
+  EXPECT_EQ(facts.clock_khz, 2793456u);
+  EXPECT_EQ(facts.registry_mhz, 2793u);  // follows the clock, truncated
+  EXPECT_EQ(facts.counter_hz, 999999999u);
+  EXPECT_EQ(facts.threads, 80u);
+  EXPECT_EQ(facts.groups, 2u);
+  EXPECT_EQ(facts.affinity, 0xDu);
+  EXPECT_TRUE(facts.athlon_mp_chipset);
+  EXPECT_TRUE(facts.no_cpuid);
+
+  ASSERT_TRUE(apply_settings({"--registry-mhz=none"}, facts, message));
+  EXPECT_EQ(facts.registry_kind, RegistryValueKind::absent);
+
+  for (const char* bad :
+       {"--bogus", "--os=6", "--os=6.x", "--os=1.2.3.4", "--wow64=2", "--clock-mhz=1.2345",
+        "--clock-mhz=abc", "--clock-mhz=0", "--counter-hz=-1", "--registry-mhz=", "--affinity=0xG",
+        "--threads", "--no-cpuid=1", "--athlon-mp-chipset=yes"}) {
+    MachineFacts f;
+    EXPECT_FALSE(apply_settings({bad}, f, message)) << bad;
+    EXPECT_NE(message.find(std::string(bad).substr(0, std::string(bad).find('='))),
+              std::string::npos)
+        << message;
+  }
+  ReplayRequest none;
+  EXPECT_FALSE(split_replay_arguments({"--os=6.1"}, none, message));
+  ReplayRequest tables;
+  EXPECT_TRUE(split_replay_arguments({"--tables"}, tables, message));
+  EXPECT_TRUE(tables.list_tables);
+  ReplayRequest mixed;
+  EXPECT_FALSE(split_replay_arguments({"--tables", "f.txt"}, mixed, message));
+}
+
+TEST(ReplaySettings, DefaultsFromDump) {
+  CpuidDump dump = test::make_dump({{0, 0, test::vendor_leaf(1, "GenuineIntel")}}, 40);
+  const MachineFacts facts = default_facts(dump);
+  EXPECT_EQ(facts.threads, 40u);
+  EXPECT_EQ(facts.affinity, 0xFFFFFFFFu);  // at most 32 processors
+  EXPECT_EQ(facts.clock_khz, 1000000u);
+  EXPECT_EQ(facts.counter_hz, 10000000u);
+  EXPECT_EQ(facts.os_major, 10u);
+  EXPECT_EQ(facts.os_build, 19045u);
+  EXPECT_EQ(facts.wow64, 1u);
+  EXPECT_EQ(default_facts(test::make_dump({{0, 0, {}}}, 3)).affinity, 0x7u);
+}
+
+TEST(SimulatedMachine, BindingSelectsTheDumpBlock) {
+  CpuidDump dump = test::make_dump({{0, 0, test::vendor_leaf(1, "GenuineIntel")}}, 3);
+  for (uint32_t i = 0; i < 3; ++i) {
+    dump.processors[i].leaves[{1, 0}] = {0, i << 24, 0, 0};
+  }
+  MachineFacts facts = default_facts(dump);
+  facts.affinity = 0xF;  // the OS lets us try a processor the dump lacks
+  SimulatedPlatform p(dump, facts);
+  EXPECT_EQ(p.cpuid(1, 0).ebx, 0u);
+  EXPECT_NE(p.set_thread_affinity_mask(0x4), 0u);
+  EXPECT_EQ(p.cpuid(1, 0).ebx, 2u << 24);
+  EXPECT_EQ(p.set_thread_affinity_mask(0x8), 0u);  // not in the dump: fails
+  EXPECT_EQ(p.cpuid(1, 0).ebx, 2u << 24);
+}
+
+TEST(ReplaySettings, EveryRealDumpParses) {
+  SKIP_WITHOUT_DUMPS();
+  const auto files = test::all_dump_files();
+  EXPECT_GT(files.size(), 50u);
+  for (const std::string& file : files) {
+    const CpuidDump dump = test::load_dump(file);
+    EXPECT_FALSE(dump.processors.empty()) << file;
+  }
+}
+
+}  // namespace
+}  // namespace tavrik
