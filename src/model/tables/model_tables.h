@@ -1,0 +1,70 @@
+// The ten model tables and the checks every table passes when it is compiled.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "model/model.h"
+
+namespace tavrik {
+
+// Each table ends in its fallback row; see the table sources for the rows.
+ModelTable intel_long_table();
+ModelTable intel_short_table();
+ModelTable amd_long_table();
+ModelTable amd_short_table();
+ModelTable cyrix_long_table();
+ModelTable cyrix_short_table();
+ModelTable centaur_long_table();
+ModelTable centaur_short_table();
+ModelTable rise_table();
+ModelTable transmeta_table();
+
+inline constexpr size_t kLongestModelText = 52;
+
+// The lookup stops at the fallback row and at nothing else, so every table
+// must hold exactly one and end with it.
+template <size_t N>
+constexpr bool fallback_row_is_last_and_only(const std::array<ModelEntry, N>& rows) {
+  size_t fallbacks = 0;
+  for (const ModelEntry& row : rows) {
+    fallbacks += row.key == kFallbackKey ? 1 : 0;
+  }
+  return N > 0 && fallbacks == 1 && rows[N - 1].key == kFallbackKey;
+}
+
+// A key written twice would make its second row unreachable.
+template <size_t N>
+constexpr bool keys_are_distinct(const std::array<ModelEntry, N>& rows) {
+  for (size_t i = 0; i < N; ++i) {
+    for (size_t j = i + 1; j < N; ++j) {
+      if (rows[i].key == rows[j].key) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Texts are printable ASCII of 1 to 52 characters. A row left out of a table
+// that is declared with its full count has no text and fails here too.
+template <size_t N>
+constexpr bool texts_are_printable_and_fit(const std::array<ModelEntry, N>& rows) {
+  for (const ModelEntry& row : rows) {
+    if (row.text == nullptr) {
+      return false;
+    }
+    size_t length = 0;
+    for (; row.text[length] != '\0'; ++length) {
+      if (row.text[length] < 0x20 || row.text[length] > 0x7E) {
+        return false;
+      }
+    }
+    if (length < 1 || length > kLongestModelText) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,289 @@
+// The model tables, their lookups and the name-text search.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "model/model.h"
+
+namespace tavrik {
+namespace {
+
+constexpr LookupRule kLong = LookupRule::long_rule;
+constexpr LookupRule kShort = LookupRule::short_rule;
+
+const char* rule_name(LookupRule rule) {
+  return rule == kLong ? "long" : "short";
+}
+
+std::string hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+const char* look_up(uint8_t vendor, LookupRule rule, uint32_t sign) {
+  ProcessorState state;
+  state.vendor = vendor;
+  state.cpuid_sign = sign;
+  return lookup_model_text(state, model_table_for(vendor, rule), rule);
+}
+
+// Which vendor and rules each listed table serves.
+struct TableUse {
+  const char* name;
+  uint8_t vendor;
+  bool long_rule;
+  bool short_rule;
+  size_t rows;
+};
+
+constexpr TableUse kTableUses[] = {
+    {"intel-long", kVendorIntel, true, false, 322},
+    {"intel-short", kVendorIntel, false, true, 211},
+    {"amd-long", kVendorAmd, true, false, 264},
+    {"amd-short", kVendorAmd, false, true, 227},
+    {"cyrix-long", kVendorCyrix, true, false, 7},
+    {"cyrix-short", kVendorCyrix, false, true, 7},
+    {"centaur-long", kVendorCentaur, true, false, 19},
+    {"centaur-short", kVendorCentaur, false, true, 19},
+    {"rise", kVendorRise, true, true, 3},
+    {"transmeta", kVendorTransmeta, true, true, 4},
+};
+
+TEST(ModelTables, ListingNamesTheTenTablesInOrderAndEachVendorGetsItsOwn) {
+  const auto tables = all_model_tables();
+  ASSERT_EQ(tables.size(), std::size(kTableUses));
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const TableUse& use = kTableUses[i];
+    EXPECT_STREQ(tables[i].name, use.name);
+    EXPECT_EQ(tables[i].table.size(), use.rows) << use.name;
+    if (use.long_rule) {
+      EXPECT_EQ(model_table_for(use.vendor, kLong).data(), tables[i].table.data()) << use.name;
+    }
+    if (use.short_rule) {
+      EXPECT_EQ(model_table_for(use.vendor, kShort).data(), tables[i].table.data()) << use.name;
+    }
+  }
+  EXPECT_TRUE(model_table_for(kVendorUnknown, kLong).empty());
+  EXPECT_TRUE(model_table_for(kVendorUnknown, kShort).empty());
+}
+
+// A row that is mistyped, or a stepping-0 row moved in front of the rows it
+// must not hide, makes some row's own key find another text.
+TEST(ModelTables, EveryRowIsFoundByItsOwnKey) {
+  const auto tables = all_model_tables();
+  ASSERT_EQ(tables.size(), std::size(kTableUses));
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const TableUse& use = kTableUses[i];
+    const ModelTable table = tables[i].table;
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table.back().key, kFallbackKey) << use.name;
+    for (const LookupRule rule : {kLong, kShort}) {
+      if ((rule == kLong && !use.long_rule) || (rule == kShort && !use.short_rule)) {
+        continue;
+      }
+      for (const ModelEntry& row : table.first(table.size() - 1)) {
+        ProcessorState state;
+        state.vendor = use.vendor;
+        state.cpuid_sign = row.key;
+        EXPECT_STREQ(lookup_model_text(state, table, rule), row.text)
+            << use.name << " under the " << rule_name(rule) << " rule, key " << hex(row.key);
+      }
+    }
+  }
+}
+
+struct LookupCase {
+  uint8_t vendor;
+  LookupRule rule;
+  uint32_t sign;  // cpuid_sign after refinement
+  const char* text;
+};
+
+TEST(ModelLookup, Cases) {
+  const LookupCase cases[] = {
+      // Intel, long rule: the stepping wildcard serves keys below 0x650 only.
+      {kVendorIntel, kLong, 0x00000504, "Pentium 60/66 (P5) A-step"},
+      {kVendorIntel, kLong, 0x00000477, "486DX2 WB Enhanced"},
+      {kVendorIntel, kLong, 0x0000060A, "PentiumPro A-step"},
+      {kVendorIntel, kLong, 0x00000433, "-Unknown model-"},
+      {kVendorIntel, kLong, 0x00000582, "Pentium MMX 266/300 (P55) B2-step for mobile use"},
+      {kVendorIntel, kLong, 0x00000584, "Pentium MMX (P55) for mobile use"},
+      {kVendorIntel, kLong, 0x00000651, "PentiumII 300/333/350/400 A1-step"},
+      {kVendorIntel, kLong, 0x80000651, "Celeron 266/300 A1-step"},
+      {kVendorIntel, kLong, 0x00000654, "-Unknown model-"},
+      {kVendorIntel, kLong, 0x000006F9, "-Unknown model-"},
+      {kVendorIntel, kLong, 0x00000F29, "Pentium 4 1700-3400 D1-step"},
+      {kVendorIntel, kLong, 0x40000F29, "Xeon 1800-3066 D1-step"},
+      {kVendorIntel, kLong, 0xC00006F2, "Core 2 Duo E4300/E4400/E6300/E6400 L2-step"},
+      {kVendorIntel, kLong, 0x200006F2, "-Unknown model-"},
+      // Unsigned: with its class the key is far above 0x650, so the Celeron
+      // row 0x80000650 does not answer for it.
+      {kVendorIntel, kLong, 0x80000654, "-Unknown model-"},
+      // The dual-processor type bit is not part of the key; the OverDrive bit is.
+      {kVendorIntel, kLong, 0x00002633, "PentiumII 233/266/300 C0-step"},
+      {kVendorIntel, kLong, 0x0000252C, "Pentium 100/120/133/150/166/200 (P54) C0-step"},
+      {kVendorIntel, kLong, 0x00001532, "Pentium 83 overdrive (P24T) for 486"},
+      {kVendorIntel, kLong, 0x00000543, "Pentium MMX 133/150/166/200/233 (P55) B1-step"},
+      {kVendorIntel, kLong, 0x00001543, "Pentium MMX 180/200 overdrive (P55) B1-step"},
+      {kVendorIntel, kLong, 0x00001550, "Pentium overdrive for DX4"},
+      {kVendorIntel, kLong, 0x00001551, "-Unknown model-"},
+      // Intel, short rule: every stepping-0 row is a wildcard.
+      {kVendorIntel, kShort, 0x000006F9, "Core 2 Duo M"},
+      {kVendorIntel, kShort, 0x000006F6, "Core 2 Duo M"},
+      {kVendorIntel, kShort, 0x00020661, "Atom"},
+      {kVendorIntel, kShort, 0x80000654, "Celeron"},
+      {kVendorIntel, kShort, 0x00001532, "Pentium ODP"},
+      {kVendorIntel, kShort, 0x00001632, "-Unknown-"},
+      {kVendorIntel, kShort, 0x800006FD, "Celeron Dual-Core"},
+      {kVendorIntel, kShort, 0x800006F6, "Celeron M"},
+      {kVendorIntel, kShort, 0x8001067A, "Celeron Dual-Core"},
+      {kVendorIntel, kShort, 0x80010676, "Celeron M"},
+      {kVendorIntel, kShort, 0x40000F11, "Xeon-MP"},
+      {kVendorIntel, kShort, 0x40000F12, "Xeon"},
+      {kVendorIntel, kShort, 0x40000F48, "Xeon Dual-Core"},
+      {kVendorIntel, kShort, 0x40000F49, "Xeon"},
+      {kVendorIntel, kShort, 0xC0000F44, "Pentium D"},
+      {kVendorIntel, kShort, 0xC0000F43, "-Unknown-"},
+      {kVendorIntel, kShort, 0x000206A7, "Pentium Dual-Core"},
+      {kVendorIntel, kShort, 0x000206A2, "-Unknown-"},
+      // AMD, long rule: family 5 model 8 splits its steppings at 8, model 0xD
+      // by quarters, and from family 0Fh on only exact keys match.
+      {kVendorAmd, kLong, 0x00000583, "K6-2 233/266/300/333/350/366"},
+      {kVendorAmd, kLong, 0x00000587, "K6-2 233/266/300/333/350/366"},
+      {kVendorAmd, kLong, 0x00000588, "K6-2 CXT 300/333/350/366/380/400/450/475/500/533/550"},
+      {kVendorAmd, kLong, 0x0000058C, "K6-2 CXT 300/333/350/366/380/400/450/475/500/533/550"},
+      {kVendorAmd, kLong, 0x000005D1, "K6-III+ 400/450/475/500/550"},
+      {kVendorAmd, kLong, 0x000005D5, "K6-2+ 350/400/450/475/500/533/550/570"},
+      {kVendorAmd, kLong, 0x000005D6, "K6-2+ 350/400/450/475/500/533/550/570"},
+      {kVendorAmd, kLong, 0x000005D8, "-Unknown model-"},
+      {kVendorAmd, kLong, 0x000005DA, "-Unknown model-"},
+      {kVendorAmd, kLong, 0x00020F32, "Athlon 64 X2 3800+-4800+/FX60 E6-rev."},
+      {kVendorAmd, kLong, 0x00020F33, "-Unknown model-"},
+      {kVendorAmd, kLong, 0x20020F32, "-Unknown model-"},
+      // First match wins: the stepping-2 rows precede the wildcard rows.
+      {kVendorAmd, kLong, 0x00000662, "Athlon XP 1500+-2100+"},
+      {kVendorAmd, kLong, 0x00000661, "Athlon 4 850-2100+"},
+      {kVendorAmd, kLong, 0x80000661, "Duron 800-1300"},
+      {kVendorAmd, kLong, 0xC0000662, "Athlon MP 1500+-2100+"},
+      {kVendorAmd, kLong, 0xC0000661, "Athlon MP 1000/1200"},
+      // AMD, short rule: no split of model 8, the model 0xD split stays.
+      {kVendorAmd, kShort, 0x0000058C, "K6-2"},
+      {kVendorAmd, kShort, 0x000005D2, "K6-III+"},
+      {kVendorAmd, kShort, 0x000005D6, "K6-2+"},
+      {kVendorAmd, kShort, 0x000005DA, "-Unknown-"},
+      {kVendorAmd, kShort, 0x00020F33, "Athlon 64 X2"},
+      {kVendorAmd, kShort, 0x00000662, "Athlon XP"},
+      {kVendorAmd, kShort, 0x00000661, "Athlon 4"},
+      {kVendorAmd, kShort, 0xC0000662, "Athlon MP"},
+      {kVendorAmd, kShort, 0x10060FF2, "Athlon Neo"},
+      {kVendorAmd, kShort, 0x10070FF2, "Athlon Neo"},
+      {kVendorAmd, kShort, 0x40060FF2, "Sempron"},
+      {kVendorAmd, kShort, 0x00060FF2, "Athlon 64"},
+      {kVendorAmd, kShort, 0x000C0F13, "Athlon 64 FX Dual-Core"},
+      {kVendorAmd, kShort, 0x000C0F12, "-Unknown-"},
+      {kVendorAmd, kShort, 0x00610F01, "Athlon X2/X4"},
+      {kVendorAmd, kShort, 0x00610F02, "-Unknown-"},
+      // The other vendors: every stepping-0 row is a wildcard under both rules.
+      {kVendorCyrix, kLong, 0x00000524, "/IBM 6x86 (M1)"},
+      {kVendorCyrix, kShort, 0x00000524, "Cx6x86 (M1)"},
+      {kVendorCyrix, kLong, 0x00000700, " -Unknown model-"},
+      {kVendorCyrix, kShort, 0x00000700, "Cyrix -Unknown-"},
+      {kVendorCyrix, kLong, 0x00000653, " III (Joshua)"},
+      {kVendorCentaur, kLong, 0x00000585, "WinChip-2"},
+      {kVendorCentaur, kLong, 0x00000586, "WinChip-2(A)(B)"},
+      {kVendorCentaur, kLong, 0x0000058D, "WinChip-2(A)(B)"},
+      {kVendorCentaur, kLong, 0x000006A9, "C7 1500-2000"},
+      {kVendorCentaur, kLong, 0x000006A7, "C3 400-1500"},
+      {kVendorCentaur, kLong, 0x000006AA, "C3 400-1500"},
+      {kVendorCentaur, kShort, 0x000006A9, "C7"},
+      {kVendorCentaur, kShort, 0x000006AA, "C3"},
+      {kVendorCentaur, kLong, 0x000006F3, "-Unknown model-"},
+      {kVendorCentaur, kShort, 0x000006F3, "Nano"},
+      {kVendorRise, kLong, 0x00000502, "mP6"},
+      {kVendorRise, kShort, 0x00000502, "mP6"},
+      {kVendorRise, kLong, 0x00000580, "-Unknown model-"},
+      {kVendorRise, kShort, 0x00000580, "-Unknown model-"},
+      {kVendorTransmeta, kLong, 0x00000F35, "Efficeon"},
+      {kVendorTransmeta, kShort, 0x00000F35, "Efficeon"},
+      {kVendorTransmeta, kLong, 0x00000F40, "-Unknown model-"},
+      {kVendorTransmeta, kShort, 0x00000F40, "-Unknown model-"},
+  };
+  for (const LookupCase& c : cases) {
+    EXPECT_STREQ(look_up(c.vendor, c.rule, c.sign), c.text)
+        << "vendor " << int{c.vendor} << ", " << rule_name(c.rule) << " rule, " << hex(c.sign);
+  }
+}
+
+// The AMD stepping splits and the Intel exact-key limit belong to those
+// vendors: the same keys in another vendor's lookup use the plain wildcard.
+TEST(ModelLookup, VendorRulesApplyOnlyToTheirVendor) {
+  ProcessorState state;
+  state.cpuid_sign = 0x00000583;
+  state.vendor = kVendorCentaur;
+  EXPECT_STREQ(lookup_model_text(state, model_table_for(kVendorAmd, kLong), kLong),
+               "K6-2 233/266/300/333/350/366");
+  state.cpuid_sign = 0x0000058C;
+  EXPECT_STREQ(lookup_model_text(state, model_table_for(kVendorAmd, kLong), kLong),
+               "K6-2 233/266/300/333/350/366");
+  state.vendor = kVendorAmd;
+  EXPECT_STREQ(lookup_model_text(state, model_table_for(kVendorAmd, kLong), kLong),
+               "K6-2 CXT 300/333/350/366/380/400/450/475/500/533/550");
+  // Centaur's keys from 0x650 up keep the wildcard under the long rule.
+  state.vendor = kVendorCentaur;
+  state.cpuid_sign = 0x00000695;
+  EXPECT_STREQ(lookup_model_text(state, model_table_for(kVendorCentaur, kLong), kLong),
+               "C3 1000-1400 (533-1400 mobile)");
+}
+
+ProcessorState with_name(const char* bytes, size_t length) {
+  ProcessorState state;
+  std::memcpy(state.cpu_name.data(), bytes, length);
+  return state;
+}
+
+ProcessorState with_name(const std::string& text) {
+  return with_name(text.data(), text.size());
+}
+
+TEST(BrandContains, Cases) {
+  EXPECT_TRUE(brand_contains(with_name("Intel(R) Celeron(R) CPU"), "Celeron"));
+  EXPECT_TRUE(brand_contains(with_name("CCeleron"), "Celeron"));
+  EXPECT_TRUE(brand_contains(with_name("XXeon"), "Xeon"));
+  EXPECT_TRUE(brand_contains(with_name("Celeron"), "Celeron"));  // the whole text
+  EXPECT_FALSE(brand_contains(with_name("Intel(R) celeron(R) CPU"), "Celeron"));
+  EXPECT_FALSE(brand_contains(with_name("Celero"), "Celeron"));
+  EXPECT_FALSE(brand_contains(ProcessorState{}, "Celeron"));  // all NUL
+  EXPECT_FALSE(brand_contains(ProcessorState{}, "Xeon"));
+}
+
+TEST(BrandContains, StopsAtTheFirstNul) {
+  // The key would end past the first NUL: "Xe" before it, "on" after it.
+  EXPECT_FALSE(brand_contains(with_name(std::string("Intel Xe\0on", 11)), "Xeon"));
+  // A word after the first NUL is not part of the name text.
+  EXPECT_FALSE(brand_contains(with_name(std::string("\0Intel Xeon", 11)), "Xeon"));
+  EXPECT_FALSE(brand_contains(with_name(std::string("AMD\0Athlon", 10)), "Athlon"));
+  EXPECT_TRUE(brand_contains(with_name(std::string("AMD Athlon\0Sempron", 18)), "Athlon"));
+}
+
+TEST(BrandContains, FortyEightBytesWithoutNul) {
+  // The name fills all 48 bytes: a key at the very end is found, one that
+  // would need a 49th byte is not.
+  std::string full(48, ' ');
+  full.replace(42, 6, "Athlon");
+  EXPECT_TRUE(brand_contains(with_name(full), "Athlon"));
+
+  std::string cut(48, 'x');
+  cut.replace(43, 5, "Athlo");
+  ProcessorState state = with_name(cut);
+  // The field after the name starts with the missing "n", so a search that
+  // read past the 48 bytes would find the key.
+  static_assert(offsetof(ProcessorState, leaf7_ebx) == offsetof(ProcessorState, cpu_name) + 48);
+  state.leaf7_ebx = 'n';
+  EXPECT_FALSE(brand_contains(state, "Athlon"));
+}
+
+}  // namespace
+}  // namespace tavrik
