@@ -289,3 +289,48 @@ TEST(StandardReport, NameLineOnlyWithANameText) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// A Core i5/i7 (Clarkdale/Arrandale) with turbo: refinement measures the clock
+// itself before the report's first line, and the report measures again. Both
+// calls draw on one budget of ten attempts.
+Report clarkdale(MachineFacts facts) {
+  Report r{[](ProcessorState& s) {
+             s.vendor = kVendorIntel;
+             s.cpuid_sign = 0x20652;
+             s.leaf1_edx = kTsc;
+             s.cores = 2;
+             s.l2_kb = 256;
+             s.l3_kb = 0x1000;
+           },
+           std::move(facts)};
+  r.dump = test::make_dump({{6, 0, {0x2, 0, 0, 0}}});  // turbo available
+  return r;
+}
+
+TEST(StandardReport, ClockSharedWithRefinement) {
+  // Refinement needs three attempts (3200 MHz keeps the desktop class); the
+  // report's own call spends the seven left and fails.
+  MachineFacts busy = clock(3200000);
+  busy.overshoot = {201, 201, 0};
+  busy.overshoot.resize(10, 201);
+  const std::string out = run(clarkdale(busy));
+  EXPECT_EQ(section(out, " CPU Vendor", " System CPU count"),
+            " CPU Vendor and Model: Intel Core i5 Dual i5-650/660/661/670 C2-step\r\n"
+            " Internal CPU speed  : * Measurement unreliable due Task-switching *\r\n");
+
+  // Refinement's measurement fails: its line comes before the report's first
+  // line, the class becomes 5, and the report measures again.
+  MachineFacts no_first_read = clock(3200000);
+  no_first_read.counter_read_fails_at = 1;
+  const std::string failed = run(clarkdale(no_first_read));
+  EXPECT_EQ(failed.substr(0, failed.find(" System CPU count")),
+            "\r\n Error accessing Timer. Last Error: 6\r\n"
+            " CPU Vendor and Model: Intel Core i7 Dual M i7-610E/620E/620M/640M C2-step\r\n"
+            " Internal CPU speed  : 3200.0 MHz\r\n");
+}
+
+}  // namespace
+}  // namespace tavrik
