@@ -38,7 +38,8 @@ TEST(ProcessorNameText, NameString) {
       {"all NUL", std::string(48, '\0'), ""},
   };
   for (const NameCase& c : cases) {
-    const NameText name = processor_name_text(with_name(c.bytes));
+    const ProcessorState state = with_name(c.bytes);
+    const NameText name = processor_name_text(state);  // points into the record
     EXPECT_TRUE(name.present) << c.what;
     EXPECT_EQ(text_of(name), c.text) << c.what;
   }
