@@ -46,19 +46,21 @@ else
   echo "note: the shared dumps are not at $dumps; checking the synthetic dump and this machine only"
 fi
 
+# One job per document: "PROGRAM [DUMP] OPTIONS" and its output file.
+jobs=$work/jobs
+: >"$jobs"
 n=0
 for f in "${files[@]}"; do
   for combo in "${combos[@]}"; do
-    # shellcheck disable=SC2086
-    "$replay" "$f" $combo >"$work/out-$n.xml"
+    printf '%q %q %s > %q\n' "$replay" "$f" "$combo" "$work/out-$n.xml" >>"$jobs"
     n=$((n + 1))
   done
 done
 for combo in "${combos[@]}"; do
-  # shellcheck disable=SC2086
-  "$tavrik32" $combo >"$work/out-$n.xml"
+  printf '%q %s > %q\n' "$tavrik32" "$combo" "$work/out-$n.xml" >>"$jobs"
   n=$((n + 1))
 done
+xargs -P "$(nproc 2>/dev/null || echo 2)" -d '\n' -n 64 bash -c 'for j; do eval "$j"; done' bash <"$jobs"
 
 # One xmllint per batch of documents; it names every file it rejects.
 failed=0
