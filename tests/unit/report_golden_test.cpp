@@ -34,6 +34,7 @@ struct GoldenMachine {
   const char* dump_file;                 // in the shared dumps, or nullptr
   std::function<CpuidDump()> make_dump;  // a hand-made machine otherwise
   std::vector<Form> forms;
+  void (*adjust)(MachineFacts&) = nullptr;  // facts beyond what the dump implies
 };
 
 // A Pentium III (Coppermine) without name string: the legacy brand-index name.
@@ -62,7 +63,11 @@ const std::vector<GoldenMachine>& machines() {
        "centaur/centaur-000585-winchip2.txt",
        nullptr,
        {kVerbose, kShort, kXmlForm, kDebug}},
-      {"intel-p3-brand-index", nullptr, coppermine, {kStandard, kXmlForm}},
+      {"intel-p3-brand-index",
+       nullptr,
+       coppermine,
+       {kStandard, kXmlForm},
+       [](MachineFacts& f) { f.clock_khz = 933360; }},
       // No time-stamp counter.
       {"intel-486",
        "intel/intel-000480-i486.txt",
@@ -143,7 +148,10 @@ TEST_P(GoldenReport, WholeOutputsByteForByte) {
     dump = machine.make_dump();
   }
   // The machine that tavrik32-replay makes of the same dump.
-  const MachineFacts facts = default_facts(dump);
+  MachineFacts facts = default_facts(dump);
+  if (machine.adjust != nullptr) {
+    machine.adjust(facts);
+  }
   for (const Form& form : machine.forms) {
     const std::string actual = test::run_program_on(dump, facts, form.options);
     const std::filesystem::path file =
