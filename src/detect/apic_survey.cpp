@@ -1,0 +1,88 @@
+// The APIC-ID survey across the processors the process may use, and the
+// core-count correction from the recorded IDs.
+#include "detect/detect.h"
+
+namespace tavrik {
+
+namespace {
+
+// Widths above 8 cover the whole 8-bit APIC ID.
+uint32_t clamped_width(int width) {
+  return static_cast<uint32_t>(width < 0 ? 0 : (width > 8 ? 8 : width));
+}
+
+uint8_t low_bits_mask(uint32_t width) {
+  return static_cast<uint8_t>((1u << width) - 1);
+}
+
+}  // namespace
+
+void survey_apic_ids(RunContext& ctx) {
+  ProcessorState& s = ctx.state;
+  Platform& p = ctx.platform;
+  uint64_t process_mask = 0;
+  uint64_t system_mask = 0;
+  if (!p.process_affinity_mask(process_mask, system_mask)) {
+    return;
+  }
+  // From processor 0 upward to the first processor the process may not use;
+  // the thread stays on the last one visited.
+  for (uint64_t bit = 1; (process_mask & bit) != 0; bit <<= 1) {
+    if (p.set_thread_affinity_mask(bit) == 0) {
+      return;
+    }
+    p.yield();
+    s.apic_ids[s.apic_count] = static_cast<uint8_t>(p.cpuid(1, 0).ebx >> 24);
+    ++s.apic_count;
+    if (s.apic_count == kMaxApicIds) {
+      return;
+    }
+  }
+}
+
+void correct_core_count(RunContext& ctx) {
+  ProcessorState& s = ctx.state;
+  const uint32_t count = s.apic_count > kMaxApicIds ? kMaxApicIds : s.apic_count;
+  // Nothing recorded, or the first two IDs both 0 (a single recorded ID of 0
+  // included): the IDs tell nothing.
+  if (count == 0 || (s.apic_ids[0] == 0 && (count == 1 || s.apic_ids[1] == 0))) {
+    return;
+  }
+  const uint32_t smt_width = clamped_width(s.smt_bits);
+  const uint32_t core_width = clamped_width(int{s.core_smt_bits} - int{s.smt_bits});
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t id = s.apic_ids[i];
+    s.smt_ids[i] = static_cast<uint8_t>(id & low_bits_mask(smt_width));
+    s.core_ids[i] = static_cast<uint8_t>((id >> smt_width) & low_bits_mask(core_width));
+  }
+
+  // Every recorded processor with the same SMT id: no Hyper-Threading. One
+  // recorded ID has nothing to compare with and leaves the flag.
+  if (s.htt != 0 && count >= 2) {
+    bool differs = false;
+    for (uint32_t i = 1; i < count; ++i) {
+      differs = differs || s.smt_ids[i] != s.smt_ids[0];
+    }
+    if (!differs) {
+      s.htt = 0;
+    }
+  }
+
+  // Distinct core ids among the span of values (0 stands for 256).
+  const uint32_t span = s.core_id_span == 0 ? 256 : s.core_id_span;
+  uint32_t found = 0;
+  for (uint32_t v = 0; v < span; ++v) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (s.core_ids[i] == v) {
+        ++found;
+        break;
+      }
+    }
+  }
+  // The correction only lowers the count.
+  if (found > 0 && found <= s.cores) {
+    s.cores = static_cast<uint8_t>(found);
+  }
+}
+
+}  // namespace tavrik

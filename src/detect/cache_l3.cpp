@@ -1,0 +1,103 @@
+// The size of the level-3 cache integrated in the processor (Intel and AMD).
+#include "detect/cache_walks.h"
+#include "detect/detect.h"
+
+namespace tavrik {
+
+namespace {
+
+struct DescriptorSize {
+  uint8_t descriptor;
+  uint16_t kb;
+};
+
+constexpr uint8_t kDescriptorNoL3 = 0x40;
+
+// Level-3 descriptors; here 0x49 counts for every signature.
+constexpr DescriptorSize kL3Descriptors[] = {
+    {0x22, 512},   {0x23, 1024},  {0x25, 2048}, {0x29, 4096},  {0x46, 4096},  {0x47, 8192},
+    {0x49, 4096},  {0x4A, 6144},  {0x4B, 8192}, {0x4C, 12288}, {0x4D, 16384}, {0xD0, 512},
+    {0xD1, 1024},  {0xD2, 2048},  {0xD6, 1024}, {0xD7, 2048},  {0xD8, 4096},  {0xDC, 1536},
+    {0xDD, 3072},  {0xDE, 6144},  {0xE2, 2048}, {0xE3, 4096},  {0xE4, 8192},  {0xEA, 12288},
+    {0xEB, 18432}, {0xEC, 24576},
+};
+
+void take_leaf4_l3(RunContext& ctx, uint8_t kind, uint32_t ebx, uint32_t ecx) {
+  // A later level-3 entry replaces an earlier one.
+  if (kind == kKindL3Unified) {
+    ctx.state.l3_kb = cache_field_kb(leaf4_cache_size(ebx, ecx));
+  }
+}
+
+void l3_descriptor_handler(RunContext& ctx, uint32_t value) {
+  ProcessorState& s = ctx.state;
+  if (s.l3_kb != kCacheUnknown) {
+    return;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t byte = static_cast<uint8_t>(value >> (8 * i));
+    if (byte == kDescriptorNoL3) {
+      s.l3_kb = kCacheNone;
+      return;
+    }
+    if (byte == kDescriptorUseLeaf4) {
+      if (s.max_std_leaf >= 4) {
+        leaf4_cache_walk(ctx, take_leaf4_l3);
+      }
+      return;
+    }
+    for (const DescriptorSize& d : kL3Descriptors) {
+      if (d.descriptor == byte) {
+        s.l3_kb = d.kb;
+        return;
+      }
+    }
+  }
+}
+
+void intel_l3(RunContext& ctx) {
+  ProcessorState& s = ctx.state;
+  const uint32_t sig = masked_signature(s);
+  if (sig < 0xF00) {
+    return;
+  }
+  s.l3_kb = kCacheUnknown;
+  leaf2_register_walk(ctx, l3_descriptor_handler);
+  // With an extended model or family, no L3 descriptor means no L3.
+  if (sig >= 0x10000 && s.l3_kb == kCacheUnknown) {
+    s.l3_kb = kCacheNone;
+  }
+}
+
+void amd_l3(RunContext& ctx) {
+  ProcessorState& s = ctx.state;
+  if (masked_signature(s) < 0xF00) {
+    return;
+  }
+  s.l3_kb = kCacheUnknown;
+  if (ctx.platform.cpuid(0x80000000, 0).eax < 0x80000006) {
+    return;
+  }
+  // The whole package's L3 in units of 512 KB.
+  const uint32_t units = ctx.platform.cpuid(0x80000006, 0).edx >> 18;
+  if (units <= 64) {
+    s.l3_kb = units * 512;
+  }
+}
+
+}  // namespace
+
+void detect_l3_cache(RunContext& ctx) {
+  switch (ctx.state.vendor) {
+    case kVendorIntel:
+      intel_l3(ctx);
+      break;
+    case kVendorAmd:
+      amd_l3(ctx);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace tavrik

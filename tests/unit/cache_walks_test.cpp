@@ -1,0 +1,120 @@
+// The walks over the leaf-2 registers and the leaf-4 entries, and the leaf-4
+// size formula.
+#include "detect/cache_walks.h"
+
+#include <vector>
+
+#include "detect/detect.h"
+#include "machine.h"
+
+namespace tavrik::test {
+namespace {
+
+std::vector<uint32_t> handed;
+void record_value(RunContext&, uint32_t value) {
+  handed.push_back(value);
+}
+
+struct Entry {
+  uint8_t kind;
+  uint32_t ebx;
+  uint32_t ecx;
+};
+std::vector<Entry> offered;
+void record_entry(RunContext&, uint8_t kind, uint32_t ebx, uint32_t ecx) {
+  offered.push_back({kind, ebx, ecx});
+}
+
+std::vector<uint32_t> walk_leaf2(CpuidRegs regs) {
+  Machine m(make_dump({{2, 0, regs}}));
+  handed.clear();
+  leaf2_register_walk(m.ctx, record_value);
+  return handed;
+}
+
+TEST(Leaf2RegisterWalk, HandsEdxEcxEbxEaxWithoutTheRepeatCount) {
+  EXPECT_EQ(walk_leaf2({0x44332201, 0x33221100, 0x22110000, 0x11000000}),
+            (std::vector<uint32_t>{0x11000000, 0x22110000, 0x33221100, 0x44332200}));
+}
+
+TEST(Leaf2RegisterWalk, SkipsRegistersWithBit31Set) {
+  EXPECT_EQ(walk_leaf2({0x80FEFF01, 0x00000040, 0x80000043, 0xFFFFFFFF}),
+            (std::vector<uint32_t>{0x00000040}));
+  EXPECT_EQ(walk_leaf2({0x7FFFFF01, 0x80000000, 0x80000000, 0x80000000}),
+            (std::vector<uint32_t>{0x7FFFFF00}));
+}
+
+TEST(Leaf2RegisterWalk, ExecutesLeafTwoOnceWhateverTheRepeatCount) {
+  Machine m(make_dump({{2, 0, {0x00000003, 0, 0, 0x0000007D}}}));
+  handed.clear();
+  leaf2_register_walk(m.ctx, record_value);
+  EXPECT_EQ(handed.size(), 4u);
+}
+
+TEST(Leaf4CacheWalk, OffersEachEntryUpToTypeZero) {
+  Machine m(make_dump({{4, 0, {0x7C004121, 0x01C0003F, 63, 0}},
+                       {4, 1, {0x7C004122, 0x01C0003F, 63, 0}},
+                       {4, 2, {0x7C004140, 0x03C0003F, 1023, 0}},  // type 0: the end
+                       {4, 3, {0x7C004163, 0x03C0003F, 8191, 0}}}));
+  offered.clear();
+  leaf4_cache_walk(m.ctx, record_entry);
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0].kind, 0x21);
+  EXPECT_EQ(offered[1].kind, 0x22);
+  EXPECT_EQ(offered[1].ebx, 0x01C0003Fu);
+  EXPECT_EQ(offered[1].ecx, 63u);
+}
+
+TEST(Leaf4CacheWalk, StopsAfter64SubleavesWithoutTypeZero) {
+  CpuidDump dump;
+  dump.processors.resize(1);
+  for (uint32_t subleaf = 0; subleaf < 100; ++subleaf) {
+    dump.processors[0].leaves[{4, subleaf}] = {0x121, 0x01C0003F, 63, 0};
+  }
+  Machine m(dump);
+  offered.clear();
+  leaf4_cache_walk(m.ctx, record_entry);
+  EXPECT_EQ(offered.size(), 64u);
+
+  // An L1 step on such a machine ends too, with 64 entries of 32 KB.
+  dump.processors[0].leaves[{2, 0}] = {0x00FEFF01, 0, 0, 0};
+  Machine l1(dump);
+  l1.state.vendor = kVendorIntel;
+  l1.state.cpuid_sign = 0x906A3;
+  l1.state.max_std_leaf = 4;
+  detect_l1_cache(l1.ctx);
+  EXPECT_EQ(l1.state.l1_kb, 64u * 32u);
+}
+
+TEST(Leaf4CacheSize, WaysPartitionsLineSizeAndSets) {
+  struct Case {
+    uint32_t ebx;
+    uint32_t ecx;
+    uint64_t kb;
+  };
+  const Case cases[] = {
+      {0x01C0003F, 63, 32},                         // 8 ways, 64-byte lines, 64 sets
+      {0x02C0003F, 0x7FFF, 24576},                  // 12 ways, 32768 sets
+      {0x0000003F, 14, 0},                          // 960 bytes truncate to 0 KB
+      {0x0000F000 | 0x3F, 15, 16},                  // 16 partitions of 64 bytes, 16 sets
+      {0xFFFFFFFF, 0xFFFFFFFF, uint64_t{1} << 54},  // every field at its widest
+      {0xFFFFFFFF, 0x3FE, (uint64_t{1} << 32) * 1023 / 1024},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(leaf4_cache_size(c.ebx, c.ecx), c.kb) << std::hex << c.ebx << " " << c.ecx;
+  }
+  EXPECT_EQ(cache_field_kb(uint64_t{1} << 54), 0xFFFFFFFFu);
+}
+
+TEST(SignatureForms, ShortAndMasked) {
+  ProcessorState s;
+  s.cpuid_sign = 0xC00206A7;
+  EXPECT_EQ(short_signature(s), 0x6A7u);
+  EXPECT_EQ(masked_signature(s), 0x000206A7u);
+  s.cpuid_sign = 0x00001532;
+  EXPECT_EQ(short_signature(s), 0x532u);
+  EXPECT_EQ(masked_signature(s), 0x00000532u);
+}
+
+}  // namespace
+}  // namespace tavrik::test

@@ -1,0 +1,220 @@
+// Detection over every shared real dump, compared with the facts that other
+// tools decoded from the same dumps (INDEX.tsv). Where the rules here give a
+// different number by design, the difference is listed with its reason and
+// the value the rules give; any other difference fails.
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "detect/detect.h"
+#include "machine.h"
+
+namespace tavrik::test {
+namespace {
+
+struct IndexRow {
+  std::map<std::string, std::string> columns;
+  const std::string& operator[](const std::string& name) const {
+    static const std::string empty;
+    const auto it = columns.find(name);
+    return it == columns.end() ? empty : it->second;
+  }
+};
+
+std::vector<std::string> split_tabs(const std::string& line) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t tab = line.find('\t', start);
+    parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) {
+      return parts;
+    }
+    start = tab + 1;
+  }
+}
+
+std::map<std::string, IndexRow> read_index() {
+  std::map<std::string, IndexRow> rows;
+  std::istringstream in(read_file(dumps_dir() / "INDEX.tsv"));
+  std::string line;
+  std::vector<std::string> header;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (line.empty()) {
+      continue;
+    }
+    const std::vector<std::string> parts = split_tabs(line);
+    if (header.empty()) {
+      header = parts;
+      continue;
+    }
+    IndexRow row;
+    for (size_t i = 0; i < header.size() && i < parts.size(); ++i) {
+      row.columns[header[i]] = parts[i];
+    }
+    rows[row["file"]] = row;
+  }
+  return rows;
+}
+
+bool has_number(const std::string& text) {
+  return !text.empty();
+}
+uint64_t number(const std::string& text) {
+  return text.empty() ? 0 : std::stoull(text);
+}
+
+// A difference that follows from the rules: the file, the value compared,
+// the value the rules give, and why.
+struct ExpectedDifference {
+  const char* file;
+  const char* field;
+  uint64_t ours;
+  const char* reason;
+};
+
+constexpr ExpectedDifference kExpectedDifferences[] = {
+    {"amd/amd-600F12-interlagos.txt", "l1", 48,
+     "family 15h: the instruction cache that two cores share is halved (16 + 64/2)"},
+    {"amd/amd-000630-duron-spitfire.txt", "l2", 64,
+     "signature 0x630 reports 1 KB; the rule replaces it with the real 64 KB"},
+    {"amd/amd-A20F10-vermeer.txt", "l3", 0xFFFF,
+     "0x80000006 reports 128 units of 512 KB; above 64 units counts as not determined"},
+    {"amd/amd-B40F40-graniteridge.txt", "l3", 0xFFFF,
+     "0x80000006 reports 128 units of 512 KB; above 64 units counts as not determined"},
+    {"centaur/centaur-000673-samuel2.txt", "l2", 64,
+     "the index reads bits 16-31 (16388); below 0x690 the size is bits 24-31"},
+    {"centaur/centaur-0006FC-isaiah-quadcore.txt", "cores", 1,
+     "cores are counted for Intel and AMD only"},
+    {"centaur/centaur-0307B1-zhaoxin-zx-e.txt", "cores", 1,
+     "cores are counted for Intel and AMD only"},
+    {"hygon/hygon-900F02-dhyana.txt", "l1", 0, "the vendor text HygonGenuine is not recognised"},
+    {"hygon/hygon-900F02-dhyana.txt", "l2", 0, "the vendor text HygonGenuine is not recognised"},
+    {"hygon/hygon-900F02-dhyana.txt", "l3", 0, "the vendor text HygonGenuine is not recognised"},
+    {"hygon/hygon-900F02-dhyana.txt", "cores", 1, "the vendor text HygonGenuine is not recognised"},
+    {"intel/intel-050654-skylake-sp.txt", "l2", 256,
+     "leaf 0x80000006 reports 256 KB and the Intel rule takes it before leaf 2 and leaf 4"},
+    {"intel/intel-050654-skylake-sp.txt", "cores", 16,
+     "the survey visits 32 of the 36 logical processors: cores 0-15 in pairs"},
+    {"other/other-0306C3-genuineiotel-haswell.txt", "l2", 0,
+     "the vendor text GenuineIotel is not recognised"},
+    {"other/other-000F4A-virtual-cpu.txt", "l2", 0,
+     "the vendor text Virtual CPU is not recognised"},
+    {"other/other-000F4A-virtual-cpu.txt", "cores", 1,
+     "the vendor text Virtual CPU is not recognised"},
+    {"centaur/centaur-0006FC-isaiah-quadcore.txt", "physical", 4,
+     "with one core counted, each logical processor counts as a package"},
+    {"centaur/centaur-0307B1-zhaoxin-zx-e.txt", "physical", 8,
+     "with one core counted, each logical processor counts as a package"},
+    {"hygon/hygon-900F02-dhyana.txt", "physical", 16,
+     "vendor not recognised: each logical processor counts as a package"},
+    {"other/other-000F4A-virtual-cpu.txt", "physical", 8,
+     "vendor not recognised: each logical processor counts as a package"},
+    {"other/other-0306C3-genuineiotel-haswell.txt", "physical", 8,
+     "vendor not recognised: each logical processor counts as a package"},
+    {"transmeta/transmeta-000543-crusoe.txt", "l2", 0,
+     "the L2 rule of Transmeta starts at signature 0x650"},
+};
+
+struct Tally {
+  int compared = 0;
+  int agree = 0;
+  int expected = 0;
+};
+
+TEST(DumpFacts, DetectionAgreesWithTheDecodedFacts) {
+  SKIP_WITHOUT_DUMPS();
+  const std::map<std::string, IndexRow> index = read_index();
+  std::map<std::string, Tally> tallies;
+  std::set<std::pair<std::string, std::string>> used;
+  int dumps = 0;
+
+  for (const std::string& file : all_dump_files()) {
+    const auto row_it = index.find(file);
+    ASSERT_NE(row_it, index.end()) << file << " is not in INDEX.tsv";
+    const IndexRow& row = row_it->second;
+    const CpuidDump dump = load_dump(file);
+    Machine m(dump, default_facts(dump));
+    probe_os(m.ctx);
+    read_cpuid_snapshot(m.ctx);
+    identify_vendor(m.ctx);
+    detect_l1_cache(m.ctx);
+    detect_l2_cache(m.ctx);
+    detect_l3_cache(m.ctx);
+    count_processors(m.ctx);
+    const ProcessorState& s = m.state;
+    ++dumps;
+
+    // The L1 of one core: data, instruction, unified and trace cache.
+    const bool l1_known = has_number(row["l1d_kb"]) || has_number(row["l1i_kb"]) ||
+                          has_number(row["l1u_kb"]) || has_number(row["trace_kuops"]);
+    const uint64_t l1 = number(row["l1d_kb"]) + number(row["l1i_kb"]) + number(row["l1u_kb"]) +
+                        number(row["trace_kuops"]);
+    // Logical processors of the whole machine; where the index gives no
+    // package count, the dump's blocks are the machine's processors.
+    const uint64_t per_package = number(row["threads_per_pkg"]);
+    const uint64_t packages = has_number(row["packages"]) ? number(row["packages"])
+                              : per_package == 0          ? 0
+                                                          : dump.processors.size() / per_package;
+
+    struct Check {
+      const char* field;
+      bool known;
+      uint64_t fact;
+      uint64_t ours;
+    };
+    const Check checks[] = {
+        {"l1", l1_known, l1, s.l1_kb},
+        {"l2", has_number(row["l2_kb"]), number(row["l2_kb"]), s.l2_kb},
+        {"l3", has_number(row["l3_kb"]), number(row["l3_kb"]), s.l3_kb},
+        {"cores", has_number(row["cores_per_pkg"]), number(row["cores_per_pkg"]), s.cores},
+        {"threads", per_package != 0, per_package * packages, s.threads},
+        {"physical", has_number(row["packages"]), number(row["packages"]), s.physical_cpus},
+    };
+    for (const Check& c : checks) {
+      if (!c.known) {
+        continue;
+      }
+      Tally& t = tallies[c.field];
+      ++t.compared;
+      if (c.ours == c.fact) {
+        ++t.agree;
+        continue;
+      }
+      const ExpectedDifference* expected = nullptr;
+      for (const ExpectedDifference& e : kExpectedDifferences) {
+        if (file == e.file && std::string(c.field) == e.field) {
+          expected = &e;
+        }
+      }
+      if (expected == nullptr) {
+        ADD_FAILURE() << file << ": " << c.field << " is " << c.ours << ", the index says "
+                      << c.fact;
+        continue;
+      }
+      used.insert({file, c.field});
+      ++t.expected;
+      EXPECT_EQ(c.ours, expected->ours)
+          << file << ": " << c.field << " (" << expected->reason << ")";
+    }
+  }
+
+  for (const ExpectedDifference& e : kExpectedDifferences) {
+    EXPECT_TRUE(used.count({e.file, e.field}) == 1)
+        << e.file << ": the listed difference in " << e.field << " did not occur";
+  }
+  std::printf("%d dumps\n", dumps);
+  for (const char* field : {"l1", "l2", "l3", "cores", "threads", "physical"}) {
+    const Tally& t = tallies[field];
+    std::printf("%-8s %2d of %2d compared agree, %2d expected differences\n", field, t.agree,
+                t.compared, t.expected);
+  }
+}
+
+}  // namespace
+}  // namespace tavrik::test

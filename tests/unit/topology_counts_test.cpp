@@ -1,0 +1,459 @@
+// count_processors: the thread count from the operating system's sources,
+// cores and Hyper-Threading from CPUID, the core-id span and the physical
+// processor count. The snapshot fields are set as the earlier steps leave
+// them; the dump holds the leaves the step executes itself.
+#include <vector>
+
+#include "detect/detect.h"
+#include "machine.h"
+
+namespace tavrik::test {
+namespace {
+
+constexpr uint32_t kHtt = 1u << 28;
+
+struct Cpu {
+  uint8_t vendor = kVendorIntel;
+  uint32_t sign = 0x206A7;
+  uint32_t max_std = 0xD;
+  uint32_t max_ext = 0x80000008;
+  uint32_t edx = kHtt;
+  uint32_t logical = 0;  // CPUID.1.EBX bits 16-23
+};
+
+Leaf leaf_b(uint32_t subleaf, uint32_t width, uint32_t count, uint32_t type) {
+  return {0xB, subleaf, {width, count, (type << 8) | subleaf, 0}};
+}
+Leaf leaf4_cores(uint32_t cores) {
+  return {4, 0, {((cores - 1) << 26) | 0x121, 0, 0, 0}};
+}
+Leaf ext8(uint32_t ecx) {
+  return {0x80000008, 0, {0x3030, 0, ecx, 0}};
+}
+Leaf ext1d(uint32_t eax) {
+  return {0x8000001D, 0, {eax, 0, 0, 0}};
+}
+
+// One processor block per APIC ID (leaf 1 EBX bits 24-31), each holding the
+// given leaves; the process may use all of them.
+CpuidDump topology_dump(const std::vector<Leaf>& leaves, const std::vector<uint8_t>& ids,
+                        const Cpu& cpu) {
+  CpuidDump dump;
+  dump.processors.resize(ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) {
+    auto& block = dump.processors[i].leaves;
+    for (const Leaf& l : leaves) {
+      block[{l.leaf, l.subleaf}] = l.regs;
+    }
+    block[{1, 0}] = {cpu.sign, uint32_t{ids[i]} << 24 | cpu.logical << 16, 0, cpu.edx};
+  }
+  return dump;
+}
+
+void set_snapshot(ProcessorState& s, const Cpu& cpu) {
+  s.vendor = cpu.vendor;
+  s.cpuid_sign = cpu.sign;
+  s.max_std_leaf = cpu.max_std;
+  s.max_ext_leaf = cpu.max_ext;
+  s.leaf1_edx = cpu.edx;
+  s.leaf1_ebx = cpu.logical << 16;
+}
+
+ProcessorState count_on(const Cpu& cpu, const std::vector<Leaf>& leaves,
+                        const std::vector<uint8_t>& ids = {0}, uint32_t threads = 0) {
+  MachineFacts facts;
+  facts.threads = threads != 0 ? threads : static_cast<uint32_t>(ids.size());
+  facts.affinity = ids.size() >= 64 ? ~uint64_t{0} : (uint64_t{1} << ids.size()) - 1;
+  Machine m(topology_dump(leaves, ids, cpu), facts);
+  set_snapshot(m.state, cpu);
+  m.state.is_wow64 = 0;
+  count_processors(m.ctx);
+  return m.state;
+}
+
+Cpu intel(uint32_t max_std, uint32_t edx, uint32_t logical) {
+  Cpu c;
+  c.max_std = max_std;
+  c.edx = edx;
+  c.logical = logical;
+  return c;
+}
+
+Cpu amd(uint32_t sign, uint32_t edx, uint32_t logical, uint32_t max_ext = 0x80000021) {
+  Cpu c;
+  c.vendor = kVendorAmd;
+  c.sign = sign;
+  c.max_std = 0x10;
+  c.max_ext = max_ext;
+  c.edx = edx;
+  c.logical = logical;
+  return c;
+}
+
+struct CoreCase {
+  const char* what;
+  Cpu cpu;
+  std::vector<Leaf> leaves;
+  uint32_t cores;
+  uint32_t htt;
+  uint32_t smt_bits;
+  uint32_t core_smt_bits;
+  uint32_t core_id_span;  // as stored: 0 stands for 256
+};
+
+// One processor with APIC ID 0: the correction changes nothing, so these
+// are the values of the CPUID rules alone.
+TEST(CoreCount, Cases) {
+  const CoreCase cases[] = {
+      {"leaf 0xB: SMT level at subleaf 0, core level at 1",
+       intel(0xD, kHtt, 16),
+       {leaf_b(0, 1, 2, 1), leaf_b(1, 4, 12, 2)},
+       6,
+       1,
+       1,
+       4,
+       8},
+      {"leaf 0xB: the levels the other way round",
+       intel(0xD, kHtt, 16),
+       {leaf_b(0, 4, 12, 2), leaf_b(1, 1, 2, 1)},
+       6,
+       1,
+       1,
+       4,
+       8},
+      {"leaf 0xB: one thread per core",
+       intel(0xD, kHtt, 16),
+       {leaf_b(0, 0, 1, 1), leaf_b(1, 4, 8, 2)},
+       8,
+       0,
+       0,
+       4,
+       16},
+      {"leaf 0xB without an SMT level: leaf 4",
+       intel(0xD, kHtt, 8),
+       {leaf_b(0, 4, 8, 2), leaf_b(1, 0, 0, 0), leaf4_cores(4)},
+       4,
+       1,
+       1,
+       3,
+       4},
+      {"leaf 0xB without a core level: its SMT width stays",
+       intel(0xD, kHtt, 2),
+       {leaf_b(0, 1, 2, 1), leaf_b(1, 0, 0, 0), leaf4_cores(2)},
+       2,
+       0,
+       1,
+       1,
+       1},
+      {"an SMT width above the core width gives span 1",
+       intel(0xD, kHtt, 2),
+       {leaf_b(0, 3, 2, 1), leaf_b(1, 0, 0, 0), leaf4_cores(2)},
+       2,
+       0,
+       3,
+       1,
+       1},
+      {"a core width of 31 is clamped to 8: span 256",
+       intel(0xD, kHtt, 16),
+       {leaf_b(0, 0, 1, 1), leaf_b(1, 31, 8, 2)},
+       8,
+       0,
+       0,
+       31,
+       0},
+      {"a quotient of 0 leaves cores",
+       intel(0xD, kHtt, 4),
+       {leaf_b(0, 1, 4, 1), leaf_b(1, 2, 2, 2)},
+       1,
+       1,
+       1,
+       2,
+       2},
+      {"more than 255 cores store 255",
+       intel(0xD, kHtt, 255),
+       {leaf_b(0, 0, 1, 1), leaf_b(1, 10, 600, 2)},
+       255,
+       0,
+       0,
+       10,
+       0},
+      {"threads per core 0 leaves cores",
+       intel(0xD, kHtt, 8),
+       {leaf_b(0, 0, 0, 1), leaf_b(1, 4, 8, 2)},
+       1,
+       0,
+       0,
+       4,
+       16},
+      {"leaf 0xB above the highest leaf is not read",
+       intel(0xA, kHtt, 2),
+       {leaf_b(0, 1, 2, 1), leaf_b(1, 4, 12, 2), leaf4_cores(2)},
+       2,
+       0,
+       0,
+       1,
+       2},
+      {"single core with Hyper-Threading", intel(5, kHtt, 2), {leaf4_cores(1)}, 1, 1, 1, 2, 2},
+      {"HTT flag with a logical count of 0", intel(5, kHtt, 0), {leaf4_cores(1)}, 1, 1, 1, 2, 2},
+      {"leaf 4 without the HTT flag", intel(5, 0, 8), {leaf4_cores(4)}, 4, 0, 0, 0, 1},
+      {"neither leaf 4 nor the HTT flag", intel(2, 0, 0), {}, 1, 0, 0, 0, 1},
+      {"no leaf 4, HTT flag, two logical", intel(2, kHtt, 2), {}, 1, 1, 1, 2, 2},
+      {"quad core, eight logical", intel(5, kHtt, 8), {leaf4_cores(4)}, 4, 1, 1, 3, 4},
+
+      {"AMD family 17h halves by 0x8000001D",
+       amd(0x800F11, kHtt, 16),
+       {ext8(15), ext1d(0x4121)},
+       8,
+       1,
+       1,
+       4,
+       8},
+      {"AMD family 17h, one thread per L1 data cache",
+       amd(0x800F11, kHtt, 16),
+       {ext8(15), ext1d(0x0121)},
+       16,
+       0,
+       0,
+       4,
+       16},
+      {"AMD family 17h, subleaf 0 not the L1 data cache",
+       amd(0x800F11, kHtt, 16),
+       {ext8(15), ext1d(0x4122)},
+       16,
+       0,
+       0,
+       4,
+       16},
+      {"AMD family 15h is not halved",
+       amd(0x600F12, kHtt, 8),
+       {ext8(7), ext1d(0x4121)},
+       8,
+       0,
+       0,
+       3,
+       8},
+      {"AMD without the HTT flag", amd(0x600F12, 0, 8), {ext8(7)}, 1, 0, 0, 0, 1},
+      {"AMD single core without the HTT flag",
+       amd(0xF4A, 0, 0, 0x80000018),
+       {ext8(0)},
+       1,
+       0,
+       0,
+       0,
+       1},
+      {"AMD without 0x80000008", amd(0x20FB1, kHtt, 2, 0x80000007), {ext8(1)}, 1, 0, 0, 0, 1},
+      {"AMD single core with the HTT flag",
+       amd(0x20FB1, kHtt, 1, 0x80000018),
+       {ext8(0)},
+       1,
+       0,
+       0,
+       1,
+       2},
+      {"AMD 256 threads, not halved: 255 and no division by 0",
+       amd(0x600F12, kHtt, 0),
+       {ext8(0xFF)},
+       255,
+       1,
+       1,
+       9,
+       0},
+      {"AMD 256 threads, halved before narrowing",
+       amd(0xA00F11, kHtt, 0),
+       {ext8(0xFF), ext1d(0x4121)},
+       128,
+       1,
+       1,
+       8,
+       128},
+
+      {"Cyrix: no core rules",
+       {kVendorCyrix, 0x600, 0xD, 0x80000008, kHtt, 2},
+       {leaf_b(0, 1, 2, 1), leaf_b(1, 4, 12, 2), leaf4_cores(4)},
+       1,
+       0,
+       0,
+       0,
+       1},
+      {"not recognised: no core rules",
+       {kVendorUnknown, 0x900F02, 0xD, 0x80000008, kHtt, 32},
+       {ext8(31), ext1d(0x4121)},
+       1,
+       0,
+       0,
+       0,
+       1},
+  };
+  for (const CoreCase& c : cases) {
+    const ProcessorState s = count_on(c.cpu, c.leaves);
+    EXPECT_EQ(s.cores, c.cores) << c.what;
+    EXPECT_EQ(s.htt, c.htt) << c.what;
+    EXPECT_EQ(s.smt_bits, c.smt_bits) << c.what;
+    EXPECT_EQ(s.core_smt_bits, c.core_smt_bits) << c.what;
+    EXPECT_EQ(s.core_id_span, c.core_id_span) << c.what;
+  }
+}
+
+TEST(CoreCount, LeafBStoresThreadsPerCore) {
+  const ProcessorState s =
+      count_on(intel(0xD, kHtt, 16), {leaf_b(0, 1, 2, 1), leaf_b(1, 4, 12, 2)});
+  EXPECT_EQ(s.threads_per_core, 2);
+}
+
+TEST(PhysicalCount, Cases) {
+  struct Case {
+    const char* what;
+    Cpu cpu;
+    std::vector<Leaf> leaves;
+    uint32_t threads;
+    uint32_t physical;
+  };
+  const Case cases[] = {
+      {"12 threads, 2 per core, 6 cores",
+       intel(0xD, kHtt, 16),
+       {leaf_b(0, 1, 2, 1), leaf_b(1, 4, 12, 2)},
+       12,
+       1},
+      {"24 threads of 6-core packages without HT",
+       intel(0xD, kHtt, 16),
+       {leaf_b(0, 0, 1, 1), leaf_b(1, 4, 6, 2)},
+       24,
+       4},
+      {"one thread, four cores", intel(5, 0, 0), {leaf4_cores(4)}, 1, 1},
+      {"eight threads of single-core HT packages", intel(2, kHtt, 2), {}, 8, 4},
+      {"three threads, HT, two cores: quotient 0", intel(5, kHtt, 4), {leaf4_cores(2)}, 3, 1},
+      {"a vendor without core rules", {kVendorCentaur, 0x6FC, 0xA, 0x80000008, 0, 0}, {}, 4, 4},
+      {"600 threads store 255", {kVendorCyrix, 0x600, 1, 0, 0, 0}, {}, 600, 255},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(count_on(c.cpu, c.leaves, {0}, c.threads).physical_cpus, c.physical) << c.what;
+  }
+}
+
+// The operating system's sources of the thread count. The native count and
+// GetSystemInfo answer differently here, so the source taken shows.
+class CountingPlatform : public SimulatedPlatform {
+ public:
+  using SimulatedPlatform::SimulatedPlatform;
+  uint32_t system_count = 3;
+  uint32_t length_override = 0;  // reported as the returned length when not 0
+
+  uint32_t system_info_processor_count() override { return system_count; }
+  LookupCall logical_processor_information_ex(uint8_t* buffer, uint32_t& length) override {
+    const LookupCall result = SimulatedPlatform::logical_processor_information_ex(buffer, length);
+    if (length_override != 0) {
+      length = length_override;
+    }
+    return result;
+  }
+};
+
+// `count` core records of `size` bytes (at least 9) with the given
+// Relationship and Flags.
+std::vector<uint8_t> core_records(uint32_t count, uint32_t size, uint32_t relationship = 0,
+                                  uint8_t flags = 1) {
+  std::vector<uint8_t> bytes(size_t{count} * size, 0);
+  for (size_t at = 0; at < bytes.size(); at += size) {
+    for (size_t b = 0; b < 4; ++b) {
+      bytes[at + b] = static_cast<uint8_t>(relationship >> (8 * b));
+      bytes[at + 4 + b] = static_cast<uint8_t>(size >> (8 * b));
+    }
+    bytes[at + 8] = flags;
+  }
+  return bytes;
+}
+
+// The same records with another Size in the first one.
+std::vector<uint8_t> first_size(std::vector<uint8_t> records, uint32_t size) {
+  for (size_t b = 0; b < 4; ++b) {
+    records[4 + b] = static_cast<uint8_t>(size >> (8 * b));
+  }
+  return records;
+}
+
+struct ThreadsCase {
+  const char* what;
+  uint32_t wow64;
+  MachineFacts facts;
+  uint32_t length_override;
+  uint32_t system_count;
+  uint32_t threads;
+  uint32_t group_count;
+};
+
+MachineFacts facts_with(uint32_t native, uint32_t groups) {
+  MachineFacts f;
+  f.threads = native;  // what GetNativeSystemInfo reports
+  f.groups = groups;
+  return f;
+}
+
+MachineFacts with_records(MachineFacts f, std::vector<uint8_t> records) {
+  f.use_core_records = true;
+  f.core_records = std::move(records);
+  return f;
+}
+
+TEST(ThreadCount, Sources) {
+  MachineFacts no_kernel32 = facts_with(5, 2);
+  no_kernel32.kernel32_missing = true;
+  MachineFacts no_group_count = facts_with(5, 2);
+  no_group_count.group_count_missing = true;
+  MachineFacts no_native = facts_with(5, 1);
+  no_native.native_system_info_missing = true;
+  MachineFacts no_records = facts_with(5, 2);
+  no_records.processor_information_missing = true;
+  MachineFacts records_fail = facts_with(5, 2);
+  records_fail.processor_information_fails = true;
+
+  const ThreadsCase cases[] = {
+      {"not WOW64: GetSystemInfo", 0, facts_with(5, 2), 0, 3, 3, 1},
+      {"WOW64, one group: the native count", 1, facts_with(5, 1), 0, 3, 5, 1},
+      {"WOW64 without kernel32", 1, no_kernel32, 0, 3, 3, 1},
+      {"WOW64 without the group count", 1, no_group_count, 0, 3, 5, 1},
+      {"WOW64 without the native count", 1, no_native, 0, 3, 3, 1},
+      {"two groups, 40 SMT core records", 1, with_records(facts_with(5, 2), core_records(40, 48)),
+       0, 3, 80, 2},
+      {"two groups, 40 single-thread core records", 1,
+       with_records(facts_with(5, 2), core_records(40, 48, 0, 0)), 0, 3, 40, 2},
+      {"records filling the buffer", 1,
+       with_records(facts_with(5, 3), core_records(0x4400 / 0x44, 0x44)), 0, 3, 512, 3},
+      {"records of 9 bytes", 1, with_records(facts_with(5, 2), core_records(2, 9, 0, 0)), 0, 3, 2,
+       2},
+      {"first record larger than all records", 1,
+       with_records(facts_with(5, 2), first_size(core_records(4, 48), 4 * 48 + 1)), 0, 3, 5, 2},
+      {"two groups without the core records", 1, no_records, 0, 3, 5, 2},
+      {"two groups, the core records fail", 1, records_fail, 0, 3, 5, 2},
+      {"first record not a core", 1, with_records(facts_with(5, 2), core_records(4, 48, 1)), 0, 3,
+       5, 2},
+      {"first record of size 0", 1,
+       with_records(facts_with(5, 2), first_size(core_records(4, 48), 0)), 0, 3, 5, 2},
+      {"first record of size 8", 1,
+       with_records(facts_with(5, 2), first_size(core_records(4, 48), 8)), 0, 3, 5, 2},
+      {"first record larger than the returned length", 1,
+       with_records(facts_with(5, 2), core_records(1, 48)), 40, 3, 5, 2},
+      {"returned length below a record header", 1,
+       with_records(facts_with(5, 2), core_records(1, 48)), 8, 3, 5, 2},
+      {"returned length above the buffer", 1, with_records(facts_with(5, 2), core_records(40, 48)),
+       0x4401, 3, 5, 2},
+      {"only the low 16 bits of the native count", 1, facts_with(0x10005, 1), 0, 3, 5, 1},
+      {"only the low 16 bits of GetSystemInfo", 0, facts_with(5, 1), 0, 0x20003, 3, 1},
+      {"one core record with two threads", 1, with_records(facts_with(5, 2), core_records(1, 48)),
+       0, 3, 2, 2},
+  };
+  for (const ThreadsCase& c : cases) {
+    CountingPlatform platform(make_dump({{1, 0, {0x206A7, 0, 0, 0}}}), c.facts);
+    platform.system_count = c.system_count;
+    platform.length_override = c.length_override;
+    ProcessorState state;
+    state.vendor = kVendorCyrix;
+    state.is_wow64 = c.wow64;
+    RunContext ctx{state, OptionFlags{}, platform};
+    count_processors(ctx);
+    EXPECT_EQ(state.threads, c.threads) << c.what;
+    EXPECT_EQ(state.group_count, c.group_count) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tavrik::test

@@ -1,0 +1,208 @@
+// The APIC-ID survey over the processors of the affinity mask, and the
+// core-count correction from the recorded IDs.
+#include <vector>
+
+#include "detect/detect.h"
+#include "machine.h"
+
+namespace tavrik::test {
+namespace {
+
+// One processor block per APIC ID.
+CpuidDump apic_dump(const std::vector<uint8_t>& ids) {
+  CpuidDump dump;
+  dump.processors.resize(ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) {
+    dump.processors[i].leaves[{1, 0}] = {0x206A7, uint32_t{ids[i]} << 24 | 0x00100800, 0, 0};
+  }
+  return dump;
+}
+
+std::vector<uint8_t> ids_upto(size_t n) {
+  std::vector<uint8_t> ids(n);
+  for (size_t i = 0; i < n; ++i) {
+    ids[i] = static_cast<uint8_t>(i);
+  }
+  return ids;
+}
+
+struct SurveyCase {
+  const char* what;
+  size_t processors;
+  uint64_t affinity;
+  bool query_fails;
+  uint32_t bind_fails_from;
+  size_t recorded;
+  size_t left_on;  // the processor the thread stays bound to
+};
+
+TEST(ApicSurvey, Cases) {
+  const SurveyCase cases[] = {
+      {"processors 0 to 11", 12, 0xFFF, false, 0, 12, 11},
+      {"mask 0b1101: processor 1 is not in it", 4, 0b1101, false, 0, 1, 0},
+      {"a mask without processor 0", 4, 0b1110, false, 0, 0, 0},
+      {"the mask query fails", 4, 0xF, true, 0, 0, 0},
+      {"the third binding fails", 8, 0xFF, false, 3, 2, 1},
+      {"more than 32 processors: the first 32", 40, 0xFFFFFFFFFF, false, 0, 32, 31},
+      {"a mask of exactly 32", 32, 0xFFFFFFFF, false, 0, 32, 31},
+  };
+  for (const SurveyCase& c : cases) {
+    std::vector<uint8_t> ids(c.processors);
+    for (size_t i = 0; i < c.processors; ++i) {
+      ids[i] = static_cast<uint8_t>(2 * i + 1);  // none of them 0
+    }
+    MachineFacts facts;
+    facts.affinity = c.affinity;
+    facts.affinity_query_fails = c.query_fails;
+    facts.bind_fails_from = c.bind_fails_from;
+    Machine m(apic_dump(ids), facts);
+    survey_apic_ids(m.ctx);
+    EXPECT_EQ(m.state.apic_count, c.recorded) << c.what;
+    for (size_t i = 0; i < kMaxApicIds; ++i) {
+      EXPECT_EQ(m.state.apic_ids[i], i < c.recorded ? ids[i] : 0) << c.what << " entry " << i;
+    }
+    EXPECT_EQ(m.platform.current_processor(), c.left_on) << c.what;
+  }
+}
+
+struct CorrectionCase {
+  const char* what;
+  std::vector<uint8_t> ids;  // the recorded ones, then any stale entries
+  uint8_t count;
+  uint8_t smt_bits;
+  uint8_t core_smt_bits;
+  uint8_t core_id_span;
+  uint8_t htt;
+  uint8_t cores;
+  uint8_t htt_after;
+  uint8_t cores_after;
+};
+
+TEST(CoreCountCorrection, Cases) {
+  const CorrectionCase cases[] = {
+      {"12 IDs, two threads per core, 6 cores", ids_upto(12), 12, 1, 4, 8, 1, 6, 1, 6},
+      {"HT reported but not active: IDs 0 and 6", {0, 6}, 2, 1, 2, 2, 1, 1, 0, 1},
+      {"one ID of 0", {0}, 1, 1, 2, 2, 1, 4, 1, 4},
+      {"one ID of 0 and a stale entry after it", {0, 3}, 1, 1, 2, 2, 1, 4, 1, 4},
+      {"all IDs 0", {0, 0, 0, 0}, 4, 1, 3, 4, 1, 4, 1, 4},
+      {"nothing recorded", {}, 0, 1, 3, 4, 1, 4, 1, 4},
+      {"four cores found of eight claimed", {0, 1, 2, 3}, 4, 0, 3, 8, 0, 8, 0, 4},
+      {"IDs 0 and 2: one thread each of two cores", {0, 2}, 2, 1, 2, 2, 1, 2, 0, 2},
+      {"one ID that is not 0 keeps htt", {5, 7}, 1, 1, 3, 4, 1, 4, 1, 1},
+      {"span 0 counts the values 0 to 255", {0, 100, 200, 255}, 4, 0, 8, 0, 0, 8, 0, 4},
+      {"span 0 finds core id 255", {255, 254}, 2, 0, 8, 0, 0, 8, 0, 2},
+      {"an SMT width above 8 takes the whole ID", {1, 2}, 2, 12, 3, 1, 1, 4, 1, 1},
+      {"a core width above 8 takes the whole ID", {1, 2, 3}, 3, 0, 31, 0, 0, 8, 0, 3},
+      {"a count above cores leaves cores", ids_upto(8), 8, 0, 3, 8, 0, 4, 0, 4},
+  };
+  for (const CorrectionCase& c : cases) {
+    Machine m(make_dump({}));
+    ProcessorState& s = m.state;
+    for (size_t i = 0; i < c.ids.size(); ++i) {
+      s.apic_ids[i] = c.ids[i];
+    }
+    s.apic_count = c.count;
+    s.smt_bits = c.smt_bits;
+    s.core_smt_bits = c.core_smt_bits;
+    s.core_id_span = c.core_id_span;
+    s.htt = c.htt;
+    s.cores = c.cores;
+    correct_core_count(m.ctx);
+    EXPECT_EQ(s.htt, c.htt_after) << c.what;
+    EXPECT_EQ(s.cores, c.cores_after) << c.what;
+  }
+}
+
+TEST(CoreCountCorrection, SplitsEachIdIntoSmtAndCoreIds) {
+  Machine m(make_dump({}));
+  ProcessorState& s = m.state;
+  const uint8_t ids[] = {0x00, 0x01, 0x0A, 0x0B, 0x17};
+  for (size_t i = 0; i < 5; ++i) {
+    s.apic_ids[i] = ids[i];
+  }
+  s.apic_count = 5;
+  s.smt_bits = 1;
+  s.core_smt_bits = 4;
+  s.core_id_span = 8;
+  s.cores = 8;
+  correct_core_count(m.ctx);
+  EXPECT_EQ((std::vector<uint8_t>(s.smt_ids.begin(), s.smt_ids.begin() + 6)),
+            (std::vector<uint8_t>{0, 1, 0, 1, 1, 0}));
+  // 0x17 >> 1 = 0xB, of which the three core bits are 3; bit 4 is the package.
+  EXPECT_EQ((std::vector<uint8_t>(s.core_ids.begin(), s.core_ids.begin() + 6)),
+            (std::vector<uint8_t>{0, 0, 5, 5, 3, 0}));
+  EXPECT_EQ(s.cores, 3);
+}
+
+// The whole count on machines whose processors report their own IDs.
+TEST(CountProcessors, SurveyAndCorrection) {
+  auto with_leaves = [](CpuidDump dump, std::vector<Leaf> leaves) {
+    for (auto& p : dump.processors) {
+      for (const Leaf& l : leaves) {
+        p.leaves[{l.leaf, l.subleaf}] = l.regs;
+      }
+    }
+    return dump;
+  };
+  auto run = [](const CpuidDump& dump, uint64_t affinity, uint32_t threads) {
+    MachineFacts facts;
+    facts.affinity = affinity;
+    facts.threads = threads;
+    facts.wow64 = 0;
+    Machine m(dump, facts);
+    probe_os(m.ctx);
+    read_cpuid_snapshot(m.ctx);
+    identify_vendor(m.ctx);
+    count_processors(m.ctx);
+    return std::make_pair(m.state, m.platform.current_processor());
+  };
+  const Leaf vendor = {0, 0, vendor_leaf(0xD, "GenuineIntel")};
+  const uint32_t htt = 1u << 28;
+
+  // 32 cores, 64 threads: the first 32 processors are cores 0 to 15.
+  {
+    CpuidDump dump = with_leaves(apic_dump(ids_upto(64)), {vendor,
+                                                           {0xB, 0, {1, 2, 0x100, 0}},
+                                                           {0xB, 1, {6, 64, 0x201, 0}},
+                                                           {0x80000000, 0, {0x80000008, 0, 0, 0}}});
+    for (auto& p : dump.processors) {
+      p.leaves[{1, 0}].edx = htt;
+    }
+    const auto [s, on] = run(dump, ~uint64_t{0}, 64);
+    EXPECT_EQ(s.apic_count, 32);
+    EXPECT_EQ(s.cores, 16);
+    EXPECT_EQ(s.htt, 1);
+    EXPECT_EQ(s.physical_cpus, 2);
+    EXPECT_EQ(on, 31u);
+  }
+
+  // The core leaves are read on the last processor visited: here its leaf
+  // 0xB reports one thread per core, so Hyper-Threading is not set.
+  {
+    CpuidDump dump = with_leaves(apic_dump({0, 1, 8}),
+                                 {vendor, {0xB, 0, {1, 2, 0x100, 0}}, {0xB, 1, {4, 3, 0x201, 0}}});
+    dump.processors[2].leaves[{0xB, 0}] = {1, 1, 0x100, 0};
+    const auto [s, on] = run(dump, 0b111, 3);
+    EXPECT_EQ(on, 2u);
+    EXPECT_EQ(s.htt, 0);
+    EXPECT_EQ(s.cores, 2);  // IDs 0 and 1 share core 0; ID 8 is core 4
+  }
+
+  // Affinity 0b1101 on two dual-core packages: one ID, no correction.
+  {
+    CpuidDump dump =
+        with_leaves(apic_dump({0, 1, 2, 3}), {vendor, {4, 0, {(1u << 26) | 0x121, 0, 0, 0}}});
+    for (auto& p : dump.processors) {
+      p.leaves[{1, 0}].edx = htt;
+      p.leaves[{1, 0}].ebx = (p.leaves[{1, 0}].ebx & 0xFF000000u) | 0x00020800u;
+    }
+    const auto [s, on] = run(dump, 0b1101, 4);
+    EXPECT_EQ(s.apic_count, 1);
+    EXPECT_EQ(s.cores, 2);
+    EXPECT_EQ(s.physical_cpus, 2);
+    EXPECT_EQ(on, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace tavrik::test
