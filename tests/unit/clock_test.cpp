@@ -157,6 +157,29 @@ TEST(ClockSpeed, StoppedCounterEndsAsTimerFailure) {
   EXPECT_EQ(m.platform.output().rfind(" Error accessing Timer. Last Error: ", 0), 0u);
 }
 
+// A counter that never advances, and a tick clock that stands still too.
+class FrozenClocks : public SimulatedPlatform {
+ public:
+  using SimulatedPlatform::SimulatedPlatform;
+  uint64_t counter_reads = 0;
+  bool query_performance_counter(uint64_t& counter) override {
+    ++counter_reads;
+    counter = 1000;
+    return true;
+  }
+  uint32_t tick_count_ms() override { return 7; }
+};
+
+TEST(ClockSpeed, PollEndsAfterAHundredMillionReads) {
+  FrozenClocks platform(tsc_machine(), clock_facts(3000000));
+  ProcessorState state;
+  RunContext ctx{state, OptionFlags{}, platform};
+  EXPECT_TRUE(measure_clock_speed(ctx));
+  EXPECT_EQ(platform.counter_reads, 100000001u);  // the start, then the poll
+  EXPECT_EQ(state.speed_mhz, 0);
+  EXPECT_EQ(platform.output().rfind(" Error accessing Timer. Last Error: ", 0), 0u);
+}
+
 TEST(ClockSpeed, ShortIntervalGivesNoValueAndNoLine) {
   // 0.9 MHz: 45,000 ticks over the interval, below one MHz.
   Machine m(tsc_machine(), clock_facts(900));
