@@ -1,8 +1,10 @@
 // The ten model tables and the checks every table passes when it is compiled.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "model/model.h"
 
@@ -33,17 +35,16 @@ constexpr bool fallback_row_is_last_and_only(const std::array<ModelEntry, N>& ro
   return N > 0 && fallbacks == 1 && rows[N - 1].key == kFallbackKey;
 }
 
-// A key written twice would make its second row unreachable.
+// A key written twice would make its second row unreachable. The keys are
+// sorted in a copy, so the check stays cheap for the compiler's evaluator.
 template <size_t N>
 constexpr bool keys_are_distinct(const std::array<ModelEntry, N>& rows) {
+  std::array<uint32_t, N> keys{};
   for (size_t i = 0; i < N; ++i) {
-    for (size_t j = i + 1; j < N; ++j) {
-      if (rows[i].key == rows[j].key) {
-        return false;
-      }
-    }
+    keys[i] = rows[i].key;
   }
-  return true;
+  std::sort(keys.begin(), keys.end());
+  return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
 }
 
 // Texts are printable ASCII of 1 to 52 characters. A row left out of a table

@@ -1,0 +1,158 @@
+#include "report/report_pieces.h"
+
+#include "control/console.h"
+#include "model/model.h"
+
+namespace tavrik {
+
+const char* legacy_brand_name(uint8_t brand_index) {
+  switch (brand_index) {
+    case 1:
+      return "Intel(R) Celeron(R) processor";
+    case 2:
+      return "Intel(R) Pentium(R) III processor";
+    case 3:
+      return "Intel(R) Pentium(R) III Xeon(R) processor";
+    case 4:
+      return "Intel(R) Pentium(R) III processor";
+    case 6:
+      return "Mobile Intel(R) Pentium(R) III processor-M";
+    case 7:
+      return "Mobile Intel(R) Celeron(R) processor";
+    default:
+      return "";
+  }
+}
+
+NameText processor_name_text(const ProcessorState& state) {
+  NameText name;
+  if (state.max_ext_leaf >= 0x80000004) {
+    // At most 47 leading spaces are skipped, and nothing past the 48th byte
+    // is read, whether or not the 48 bytes hold a NUL.
+    size_t first = 0;
+    while (first < kNameBytes - 1 && state.cpu_name[first] == ' ') {
+      ++first;
+    }
+    if (first == kNameBytes - 1) {
+      first = kNameBytes;  // 47 spaces: the text is empty
+    }
+    size_t end = first;
+    while (end < kNameBytes && state.cpu_name[end] != '\0') {
+      ++end;
+    }
+    name.present = true;
+    name.text = state.cpu_name.data() + (first < kNameBytes ? first : 0);
+    name.length = end - first;
+    return name;
+  }
+  if (state.vendor == kVendorIntel && (state.cpuid_sign & 0x0FFF0FFF) >= 0x680 &&
+      state.brand_index != 0) {
+    name.present = true;
+    name.text = legacy_brand_name(state.brand_index);
+    size_t length = 0;
+    while (name.text[length] != '\0') {
+      ++length;
+    }
+    name.length = length;
+  }
+  return name;
+}
+
+void signature_text(RunContext& ctx) {
+  const uint32_t sign = ctx.state.cpuid_sign;
+  write_hex_digit(ctx, sign >> 20);
+  write_hex_digit(ctx, sign >> 16);
+  write_hex_word(ctx, static_cast<uint16_t>(sign & 0xFFFF));
+}
+
+void write_yes_no(RunContext& ctx, bool flag) {
+  write_text(ctx, flag ? "Yes\r\n" : "No\r\n");
+}
+
+void write_one_zero(RunContext& ctx, bool flag) {
+  write_decimal(ctx, flag ? 1 : 0);
+}
+
+uint32_t l2_count(const ProcessorState& state) {
+  const uint32_t cores = state.cores;
+  const uint32_t s = state.cpuid_sign & 0x00FFFFF0;
+  uint32_t count = cores;
+  if (state.vendor == kVendorIntel) {
+    // The generations whose cores share an L2 in pairs.
+    if (s < 0x700 || (s >= 0x1000 && s < 0x106A0) || (s >= 0x106D0 && s < 0x106E0)) {
+      count = cores >> 1;
+    }
+  } else if (state.vendor == kVendorAmd) {
+    if (s >= 0x600F00 && s < 0x700F00) {
+      count = cores >> 1;  // modules of two cores
+    } else if (s >= 0x700F00 && s < 0x800F00) {
+      count = cores >> 2;  // four cores on one L2
+    }
+  }
+  return count == 0 ? 1 : count;
+}
+
+void write_l1_text(RunContext& ctx) {
+  const ProcessorState& s = ctx.state;
+  if (s.l1_kb == 0) {
+    write_text(ctx, "Unknown");
+    return;
+  }
+  if (s.cores >= 2) {
+    write_decimal(ctx, s.cores);
+    write_text(ctx, " x ");
+  }
+  write_decimal(ctx, s.l1_kb);
+  write_text(ctx, " KB");
+}
+
+void write_l2_text(RunContext& ctx) {
+  const ProcessorState& s = ctx.state;
+  if (s.l2_kb == kCacheNone) {
+    write_text(ctx, "None");
+    return;
+  }
+  if (s.l2_kb == kCacheUnknown) {
+    write_text(ctx, "Unknown");
+    return;
+  }
+  if (s.cores >= 2) {
+    write_decimal(ctx, l2_count(s));
+    write_text(ctx, " x ");
+  }
+  write_decimal(ctx, s.l2_kb);
+  write_text(ctx, " KB");
+}
+
+void write_l3_text(RunContext& ctx) {
+  const ProcessorState& s = ctx.state;
+  if (s.l3_kb == kCacheNone) {
+    write_text(ctx, "None");
+  } else if (s.l3_kb == kCacheUnknown) {
+    write_text(ctx, "Unknown");
+  } else {
+    write_decimal(ctx, s.l3_kb);
+    write_text(ctx, " KB");
+  }
+}
+
+uint32_t whole_mhz(const ProcessorState& state) {
+  return uint32_t{state.speed_mhz} + (state.speed_tenths >= 5 ? 1u : 0u);
+}
+
+const char* model_text(const ProcessorState& state, NameForm form) {
+  const LookupRule rule =
+      form == NameForm::long_form ? LookupRule::long_rule : LookupRule::short_rule;
+  return lookup_model_text(state, model_table_for(state.vendor, rule), rule);
+}
+
+void write_vendor_and_model(RunContext& ctx, NameForm form) {
+  if (ctx.state.vendor == kVendorUnknown) {
+    write_text(ctx, "Unknown");
+    return;
+  }
+  write_text(ctx, vendor_display_name(ctx.state, form));
+  write_text(ctx, model_text(ctx.state, form));
+}
+
+}  // namespace tavrik

@@ -1,0 +1,58 @@
+// Pieces that several report forms share: the name text, the signature, the
+// cache texts with the L2 count, the rounded speed and the flag writers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "detect/detect.h"
+#include "detect/run_context.h"
+
+namespace tavrik {
+
+// The processor's name text: the name string from its first non-space
+// character, or for an older Intel processor without name string the legacy
+// name of its brand index. `present` is false when there is none at all (the
+// standard report then writes no name line); a present text may be empty.
+struct NameText {
+  bool present = false;
+  const char* text = "";
+  size_t length = 0;  // the text need not end in a NUL
+};
+NameText processor_name_text(const ProcessorState& state);
+
+// The legacy brand-index name; empty for a value without a name.
+const char* legacy_brand_name(uint8_t brand_index);
+
+// The six hexadecimal digits of the signature: bits 20-23, 16-19, 0-15.
+void signature_text(RunContext& ctx);
+
+// "Yes" or "No", then CR LF.
+void write_yes_no(RunContext& ctx, bool flag);
+
+// "1" or "0", without line end.
+void write_one_zero(RunContext& ctx, bool flag);
+
+// How many L2 caches one physical processor has, from the core count by
+// vendor and signature; never 0.
+uint32_t l2_count(const ProcessorState& state);
+
+// The cache texts of the standard report's cache lines and the XML elements:
+// "Unknown", "None", "[N x ]SIZE KB".
+void write_l1_text(RunContext& ctx);
+void write_l2_text(RunContext& ctx);
+void write_l3_text(RunContext& ctx);
+
+// The speed in whole MHz, rounded by the tenths digit (halves up). Worked out
+// in 32 bits, so 65535.5 MHz gives 65536.
+uint32_t whole_mhz(const ProcessorState& state);
+
+// The model text that the vendor's table of the form (long or short) gives
+// for the model key. Only for a recognised vendor.
+const char* model_text(const ProcessorState& state, NameForm form);
+
+// The vendor name and the model text of the form, or "Unknown" for a vendor
+// that is not recognised. No line end.
+void write_vendor_and_model(RunContext& ctx, NameForm form);
+
+}  // namespace tavrik

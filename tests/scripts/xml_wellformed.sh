@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The /X document is well-formed XML for every shared dump and every option
+# combination with /X, on the simulated machines and on this machine.
+#   $1 tavrik32   $2 tavrik32-replay   $3 folder of the shared dumps
+set -euo pipefail
+tavrik32=$1
+replay=$2
+dumps=$3
+
+if ! command -v xmllint >/dev/null; then
+  echo "SKIP: xmllint is not installed"
+  exit 0
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# /X with every subset of the other options.
+letters=(C D F R S V)
+combos=()
+for ((mask = 0; mask < 64; ++mask)); do
+  opts=(/X)
+  for ((i = 0; i < 6; ++i)); do
+    if (((mask >> i) & 1)); then opts+=("/${letters[i]}"); fi
+  done
+  combos+=("${opts[*]}")
+done
+
+# A name string with the characters XML reserves and bytes outside ASCII.
+synthetic=$work/synthetic-name.txt
+{
+  echo "CPU 0:"
+  echo "   0x00000000 0x00: eax=0x00000001 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69"
+  echo "   0x00000001 0x00: eax=0x000006f6 ebx=0x00000000 ecx=0x00000000 edx=0x00000010"
+  echo "   0x80000000 0x00: eax=0x80000004 ebx=0x00000000 ecx=0x00000000 edx=0x00000000"
+  # "  A&B<C>D" then 0xE9 0x01 0x7F "]]>" ...
+  echo "   0x80000002 0x00: eax=0x26412020 ebx=0x3e433c42 ecx=0x7f01e944 edx=0x003e5d5d"
+  echo "   0x80000003 0x00: eax=0x3b746726 ebx=0x00000000 ecx=0x00000000 edx=0x00000000"
+  echo "   0x80000004 0x00: eax=0x00000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000"
+} >"$synthetic"
+
+files=("$synthetic")
+if [ -d "$dumps" ]; then
+  while IFS= read -r f; do files+=("$f"); done < <(find "$dumps" -name '*.txt' | sort)
+else
+  echo "note: the shared dumps are not at $dumps; checking the synthetic dump and this machine only"
+fi
+
+# One job per document: "PROGRAM [DUMP] OPTIONS" and its output file.
+jobs=$work/jobs
+: >"$jobs"
+n=0
+for f in "${files[@]}"; do
+  for combo in "${combos[@]}"; do
+    printf '%q %q %s > %q\n' "$replay" "$f" "$combo" "$work/out-$n.xml" >>"$jobs"
+    n=$((n + 1))
+  done
+done
+for combo in "${combos[@]}"; do
+  printf '%q %s > %q\n' "$tavrik32" "$combo" "$work/out-$n.xml" >>"$jobs"
+  n=$((n + 1))
+done
+xargs -P "$(nproc 2>/dev/null || echo 2)" -d '\n' -n 64 bash -c 'for j; do eval "$j"; done' bash <"$jobs"
+
+# One xmllint per batch of documents; it names every file it rejects.
+failed=0
+(cd "$work" && find . -name 'out-*.xml' -print0 | xargs -0 -n 500 xmllint --noout) || failed=1
+if [ $failed -ne 0 ]; then
+  echo "FAIL: some /X documents are not well-formed"
+  exit 1
+fi
+
+# The escaped name, exactly.
+grep -q '<cpu_name>A&amp;B&lt;C&gt;D???\]\]&gt;</cpu_name>' "$work/out-0.xml" || {
+  echo "FAIL: the name string is not escaped as expected:"
+  grep cpu_name "$work/out-0.xml" | cat -v
+  exit 1
+}
+echo "ok: $n documents are well-formed"

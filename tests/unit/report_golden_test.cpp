@@ -1,0 +1,185 @@
+// Whole reports, byte for byte, on a few machines that take different paths
+// through the reports. The expected outputs are tests/golden/<machine>/<form>.txt.
+//
+// To rewrite them after an intended change, run the tests with
+// TAVRIK32_UPDATE_GOLDEN=1 and read every changed file before committing it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+
+namespace tavrik {
+namespace {
+
+struct Form {
+  const char* name;
+  const char* options;
+};
+
+constexpr Form kStandard{"standard", ""};
+constexpr Form kVerbose{"verbose", "/V"};
+constexpr Form kShort{"short", "/S"};
+constexpr Form kFrequency{"frequency", "/F"};
+constexpr Form kXmlForm{"xml", "/X"};
+constexpr Form kDebug{"debug", "/D"};
+
+struct GoldenMachine {
+  const char* name;
+  const char* dump_file;                 // in the shared dumps, or nullptr
+  std::function<CpuidDump()> make_dump;  // a hand-made machine otherwise
+  std::vector<Form> forms;
+  void (*adjust)(MachineFacts&) = nullptr;  // facts beyond what the dump implies
+};
+
+// A Pentium III (Coppermine) without name string: the legacy brand-index name.
+CpuidDump coppermine() {
+  return test::make_dump({
+      {0, 0, test::vendor_leaf(3, "GenuineIntel")},
+      {1, 0, {0x00000686, 0x00000002, 0x00000000, 0x0383F9FF}},
+      {2, 0, {0x03020101, 0x00000000, 0x00000000, 0x0C040882}},
+      {0x80000000, 0, {0x00000003, 0x00000000, 0x00000000, 0x00000000}},
+  });
+}
+
+const std::vector<GoldenMachine>& machines() {
+  static const std::vector<GoldenMachine> list = {
+      // The typical run: a desktop Core 2 Duo.
+      {"intel-core2duo-conroe",
+       "intel/intel-0006F6-conroe.txt",
+       nullptr,
+       {kStandard, kVerbose, kShort, kFrequency, kXmlForm, kDebug}},
+      // 3DNow! and SSE4A, Cool'n'Quiet, six cores.
+      {"amd-phenom2-thuban", "amd/amd-100FA0-thuban.txt", nullptr, {kVerbose, kShort, kXmlForm}},
+      // Cyrix: no vendor name in the short form.
+      {"cyrix-mii", "cyrix/cyrix-000600-mii.txt", nullptr, {kVerbose, kShort, kXmlForm}},
+      // IDT: the Centaur levels of the debug dump.
+      {"centaur-winchip2",
+       "centaur/centaur-000585-winchip2.txt",
+       nullptr,
+       {kVerbose, kShort, kXmlForm, kDebug}},
+      {"intel-p3-brand-index",
+       nullptr,
+       coppermine,
+       {kStandard, kXmlForm},
+       [](MachineFacts& f) { f.clock_khz = 933360; }},
+      // No time-stamp counter.
+      {"intel-486",
+       "intel/intel-000480-i486.txt",
+       nullptr,
+       {kStandard, kShort, kFrequency, kXmlForm}},
+      // A vendor text that is not recognised.
+      {"unknown-vendor-iotel",
+       "other/other-0306C3-genuineiotel-haswell.txt",
+       nullptr,
+       {kVerbose, kShort, kXmlForm}},
+  };
+  return list;
+}
+
+std::filesystem::path golden_dir() {
+  return std::filesystem::path(TAVRIK32_TESTS_DIR) / "golden";
+}
+
+bool updating() {
+  const char* update = std::getenv("TAVRIK32_UPDATE_GOLDEN");
+  return update != nullptr && *update != '\0' && std::string(update) != "0";
+}
+
+// CR and LF shown, so that a line-end difference is visible.
+std::string visible(const std::string& line) {
+  std::string out;
+  for (char c : line) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t lf = text.find('\n', start);
+    const size_t end = lf == std::string::npos ? text.size() : lf + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+// The first differing line, or empty when the texts are equal.
+std::string first_difference(const std::string& expected, const std::string& actual) {
+  if (expected == actual) {
+    return "";
+  }
+  const std::vector<std::string> e = split_lines(expected);
+  const std::vector<std::string> a = split_lines(actual);
+  for (size_t i = 0; i < e.size() || i < a.size(); ++i) {
+    const std::string el = i < e.size() ? e[i] : "<end of output>";
+    const std::string al = i < a.size() ? a[i] : "<end of output>";
+    if (el != al) {
+      return "line " + std::to_string(i + 1) + ":\n  expected: " + visible(el) +
+             "\n  actual:   " + visible(al);
+    }
+  }
+  return "the outputs differ";
+}
+
+class GoldenReport : public testing::TestWithParam<size_t> {};
+
+TEST_P(GoldenReport, WholeOutputsByteForByte) {
+  const GoldenMachine& machine = machines()[GetParam()];
+  CpuidDump dump;
+  if (machine.dump_file != nullptr) {
+    SKIP_WITHOUT_DUMPS();
+    dump = test::load_dump(machine.dump_file);
+  } else {
+    dump = machine.make_dump();
+  }
+  // The machine that tavrik32-replay makes of the same dump.
+  MachineFacts facts = default_facts(dump);
+  if (machine.adjust != nullptr) {
+    machine.adjust(facts);
+  }
+  for (const Form& form : machine.forms) {
+    const std::string actual = test::run_program_on(dump, facts, form.options);
+    const std::filesystem::path file =
+        golden_dir() / machine.name / (std::string(form.name) + ".txt");
+    if (updating()) {
+      std::filesystem::create_directories(file.parent_path());
+      std::ofstream(file, std::ios::binary) << actual;
+      continue;
+    }
+    ASSERT_TRUE(std::filesystem::exists(file))
+        << file << " is missing; run with TAVRIK32_UPDATE_GOLDEN=1 to write it";
+    const std::string expected = test::read_file(file);
+    const std::string difference = first_difference(expected, actual);
+    EXPECT_TRUE(difference.empty())
+        << machine.name << " " << form.name << " (" << file.string() << "), " << difference;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, GoldenReport, testing::Range<size_t>(0, machines().size()),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                           std::string name = machines()[info.param].name;
+                           for (char& c : name) {
+                             if (c == '-') {
+                               c = '_';
+                             }
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace tavrik
