@@ -40,7 +40,9 @@ line=$(dmesg 2>/dev/null | grep -o 'tsc: Refined TSC clocksource calibration: [0
 [ -n "$line" ] || line=$(dmesg 2>/dev/null | grep -o 'tsc: Detected [0-9.]* MHz' | tail -1)
 if [ -n "$line" ]; then
   kernel_khz=$(printf '%s' "$line" | grep -o '[0-9.]* MHz' | awk '{printf "%d", $1 * 1000}')
-elif grep -q ' constant_tsc' /proc/cpuinfo 2>/dev/null; then
+elif grep -q ' constant_tsc' /proc/cpuinfo 2>/dev/null && grep -q ' hypervisor' /proc/cpuinfo; then
+  # In a virtual machine "cpu MHz" is the time-stamp counter's rate; on bare
+  # metal it may be the current clock, so it is not used there.
   kernel_khz=$(awk -F: '/^cpu MHz/ {printf "%d", $2 * 1000; exit}' /proc/cpuinfo)
 fi
 
