@@ -234,14 +234,6 @@ TEST(IntelRefinement, WestmereModel25ByClock) {
   for (const auto& [khz, product_class] : {std::pair{2660000u, 5u}, std::pair{3200000u, 0xCu}}) {
     MachineFacts facts;
     facts.clock_khz = khz;
-    {
-      Machine probe(leaves_for(measured), facts);
-      measure_clock_speed(probe.ctx);
-      if (probe.state.speed_mhz != khz / 1000) {
-        GTEST_SKIP() << "the clock measurement gives " << probe.state.speed_mhz << " MHz for a "
-                     << khz / 1000 << " MHz machine";
-      }
-    }
     Machine m(leaves_for(measured), facts);
     set_inputs(m.state, measured);
     refine_product_class(m.ctx);
