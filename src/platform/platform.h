@@ -40,6 +40,10 @@ enum class LookupCall {
 // Size of the buffer that receives the processor-core records.
 inline constexpr uint32_t kCoreRecordBufferSize = 0x4400;
 
+// Size of one RelationProcessorCore record as 64-bit Windows lays it out;
+// the layers that make such records themselves use it.
+inline constexpr uint32_t kCoreRecordSize = 48;
+
 // The two registry keys that mark the PCI device of a dual-processor AMD
 // chipset (vendor 1022h, device 700Ch) under HKEY_LOCAL_MACHINE.
 inline constexpr const char* kAthlonMpKey1 = "Enum\\PCI\\VEN_1022&DEV_700C&SUBSYS_00000000&REV_20";

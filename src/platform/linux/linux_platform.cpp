@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/x86_instructions.h"
 namespace tavrik {
 
 namespace {
@@ -25,9 +26,6 @@ constexpr uint32_t kErrorInsufficientBuffer = 122;
 // Counts per second of the performance counter. Below the direct threshold
 // of the clock measurement on purpose: the clock is then really timed.
 constexpr uint64_t kCounterFrequency = 10000000;
-
-// Size of one RelationProcessorCore record as 64-bit Windows lays it out.
-constexpr uint32_t kCoreRecordSize = 48;
 
 bool read_first_line(const std::string& path, std::string& line) {
   std::ifstream in(path);
@@ -98,59 +96,16 @@ void LinuxPlatform::write_stdout(const char* data, size_t length) {
   }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(TAVRIK32_X86)
 
 bool LinuxPlatform::cpuid_supported() {
-  // Toggle the EFLAGS ID bit (bit 21) and see whether the change holds.
-  unsigned long before = 0;
-  unsigned long after = 0;
-#if defined(__x86_64__)
-  __asm__ volatile(
-      "pushfq\n\t"
-      "popq %0\n\t"
-      "movq %0, %1\n\t"
-      "xorq $0x200000, %1\n\t"
-      "pushq %1\n\t"
-      "popfq\n\t"
-      "pushfq\n\t"
-      "popq %1\n\t"
-      "pushq %0\n\t"
-      "popfq\n\t"
-      : "=&r"(before), "=&r"(after)
-      :
-      : "cc");
-#else
-  __asm__ volatile(
-      "pushfl\n\t"
-      "popl %0\n\t"
-      "movl %0, %1\n\t"
-      "xorl $0x200000, %1\n\t"
-      "pushl %1\n\t"
-      "popfl\n\t"
-      "pushfl\n\t"
-      "popl %1\n\t"
-      "pushl %0\n\t"
-      "popfl\n\t"
-      : "=&r"(before), "=&r"(after)
-      :
-      : "cc");
-#endif
-  return ((before ^ after) & 0x200000) != 0;
+  return x86::id_flag_toggles();
 }
-
 CpuidRegs LinuxPlatform::cpuid(uint32_t leaf, uint32_t subleaf) {
-  CpuidRegs r;
-  __asm__ volatile("cpuid"
-                   : "=a"(r.eax), "=b"(r.ebx), "=c"(r.ecx), "=d"(r.edx)
-                   : "a"(leaf), "c"(subleaf));
-  return r;
+  return x86::cpuid(leaf, subleaf);
 }
-
 uint64_t LinuxPlatform::read_tsc() {
-  uint32_t low = 0;
-  uint32_t high = 0;
-  __asm__ volatile("rdtsc" : "=a"(low), "=d"(high));
-  return (uint64_t{high} << 32) | low;
+  return x86::rdtsc();
 }
 
 #else  // a processor without CPUID

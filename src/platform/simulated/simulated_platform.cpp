@@ -11,9 +11,6 @@ namespace {
 constexpr uint32_t kErrorInsufficientBuffer = 122;
 constexpr uint32_t kErrorFileNotFound = 2;
 
-// Size of one RelationProcessorCore record as 64-bit Windows lays it out.
-constexpr uint32_t kCoreRecordSize = 48;
-
 }  // namespace
 
 SimulatedPlatform::SimulatedPlatform(CpuidDump dump, MachineFacts facts, std::string option_text)

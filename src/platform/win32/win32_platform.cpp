@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "platform/x86_instructions.h"
+
 namespace tavrik {
 
 namespace {
@@ -52,60 +54,16 @@ void Win32Platform::write_stdout(const char* data, size_t length) {
   WriteFile(out, data, static_cast<DWORD>(length), &written, nullptr);
 }
 
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(TAVRIK32_X86)
 
 bool Win32Platform::cpuid_supported() {
-  // Toggle the EFLAGS ID bit (bit 21) and see whether the change holds; the
-  // first value is restored.
-  uintptr_t before = 0;
-  uintptr_t after = 0;
-#if defined(__i386__)
-  __asm__ volatile(
-      "pushfl\n\t"
-      "popl %0\n\t"
-      "movl %0, %1\n\t"
-      "xorl $0x200000, %1\n\t"
-      "pushl %1\n\t"
-      "popfl\n\t"
-      "pushfl\n\t"
-      "popl %1\n\t"
-      "pushl %0\n\t"
-      "popfl\n\t"
-      : "=&r"(before), "=&r"(after)
-      :
-      : "cc");
-#else
-  __asm__ volatile(
-      "pushfq\n\t"
-      "popq %0\n\t"
-      "movq %0, %1\n\t"
-      "xorq $0x200000, %1\n\t"
-      "pushq %1\n\t"
-      "popfq\n\t"
-      "pushfq\n\t"
-      "popq %1\n\t"
-      "pushq %0\n\t"
-      "popfq\n\t"
-      : "=&r"(before), "=&r"(after)
-      :
-      : "cc");
-#endif
-  return ((before ^ after) & 0x200000) != 0;
+  return x86::id_flag_toggles();
 }
-
 CpuidRegs Win32Platform::cpuid(uint32_t leaf, uint32_t subleaf) {
-  CpuidRegs r;
-  __asm__ volatile("cpuid"
-                   : "=a"(r.eax), "=b"(r.ebx), "=c"(r.ecx), "=d"(r.edx)
-                   : "a"(leaf), "c"(subleaf));
-  return r;
+  return x86::cpuid(leaf, subleaf);
 }
-
 uint64_t Win32Platform::read_tsc() {
-  uint32_t low = 0;
-  uint32_t high = 0;
-  __asm__ volatile("rdtsc" : "=a"(low), "=d"(high));
-  return (uint64_t{high} << 32) | low;
+  return x86::rdtsc();
 }
 
 #else
