@@ -106,34 +106,34 @@ void write_l1_text(RunContext& ctx) {
   write_text(ctx, " KB");
 }
 
+namespace {
+
+// An L2 or L3 size: "None", "Unknown", or the size in KB.
+void write_cache_size(RunContext& ctx, uint32_t kb) {
+  if (kb == kCacheNone) {
+    write_text(ctx, "None");
+  } else if (kb == kCacheUnknown) {
+    write_text(ctx, "Unknown");
+  } else {
+    write_decimal(ctx, kb);
+    write_text(ctx, " KB");
+  }
+}
+
+}  // namespace
+
 void write_l2_text(RunContext& ctx) {
   const ProcessorState& s = ctx.state;
-  if (s.l2_kb == kCacheNone) {
-    write_text(ctx, "None");
-    return;
-  }
-  if (s.l2_kb == kCacheUnknown) {
-    write_text(ctx, "Unknown");
-    return;
-  }
-  if (s.cores >= 2) {
+  const bool determined = s.l2_kb != kCacheNone && s.l2_kb != kCacheUnknown;
+  if (determined && s.cores >= 2) {
     write_decimal(ctx, l2_count(s));
     write_text(ctx, " x ");
   }
-  write_decimal(ctx, s.l2_kb);
-  write_text(ctx, " KB");
+  write_cache_size(ctx, s.l2_kb);
 }
 
 void write_l3_text(RunContext& ctx) {
-  const ProcessorState& s = ctx.state;
-  if (s.l3_kb == kCacheNone) {
-    write_text(ctx, "None");
-  } else if (s.l3_kb == kCacheUnknown) {
-    write_text(ctx, "Unknown");
-  } else {
-    write_decimal(ctx, s.l3_kb);
-    write_text(ctx, " KB");
-  }
+  write_cache_size(ctx, ctx.state.l3_kb);
 }
 
 uint32_t whole_mhz(const ProcessorState& state) {
