@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Every shared dump with every option set through tavrik32-replay: exit code
+# Every dump of the corpus with every option set through tavrik32-replay: exit code
 # 0, nothing on standard error (in the sanitizer build a finding is written
 # there), and the same bytes on a second run.
 set -u
 replay=$2
 dumps=$3
 if [ ! -d "$dumps" ]; then
-  echo "dump sweep: the shared CPUID dumps are not at $dumps; skipping"
-  exit 0
+  echo "FAIL: dump sweep: no CPUID dumps at $dumps"
+  exit 1
 fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -56,8 +56,6 @@ run_error "unknown setting" "--frobnicate" --frobnicate "$tmp/ok.txt"
 run_error "malformed setting" "--wow64" --wow64=3 "$tmp/ok.txt"
 run_error "no dump" "no dump file" --os=6.1
 
-if [ -d "$dumps" ]; then
-  "$replay" --os=5.1 --wow64=0 --clock-mhz=2400 "$dumps/intel/intel-0206A7-sandybridge.txt" /S /C > "$tmp/out"
-  check "replay of a real dump" 0 $?
-fi
+"$replay" --os=5.1 --wow64=0 --clock-mhz=2400 "$dumps/intel/intel-0206A7-sandybridge.txt" /S /C > "$tmp/out"
+check "replay of a real dump" 0 $?
 exit $fail

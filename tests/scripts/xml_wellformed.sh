@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The /X document is well-formed XML for every shared dump and every option
+# The /X document is well-formed XML for every dump of the corpus and every option
 # combination with /X, on the simulated machines and on this machine.
-#   $1 tavrik32   $2 tavrik32-replay   $3 folder of the shared dumps
+#   $1 tavrik32   $2 tavrik32-replay   $3 folder of the CPUID dumps
 set -euo pipefail
 tavrik32=$1
 replay=$2
@@ -40,10 +40,10 @@ synthetic=$work/synthetic-name.txt
 } >"$synthetic"
 
 files=("$synthetic")
-if [ -d "$dumps" ]; then
-  while IFS= read -r f; do files+=("$f"); done < <(find "$dumps" -name '*.txt' | sort)
-else
-  echo "note: the shared dumps are not at $dumps; checking the synthetic dump and this machine only"
+while IFS= read -r f; do files+=("$f"); done < <(find "$dumps" -name '*.txt' | sort)
+if [ ${#files[@]} -lt 2 ]; then
+  echo "FAIL: no CPUID dumps at $dumps"
+  exit 1
 fi
 
 # One job per document: "PROGRAM [DUMP] OPTIONS" and its output file.

@@ -1,4 +1,4 @@
-// Detection over every shared real dump, compared with the facts that other
+// Detection over every real dump of the corpus, compared with the facts that other
 // tools decoded from the same dumps (INDEX.tsv). Where the rules here give a
 // different number by design, the difference is listed with its reason and
 // the value the rules give; any other difference fails.
@@ -128,7 +128,6 @@ struct Tally {
 };
 
 TEST(DumpFacts, DetectionAgreesWithTheDecodedFacts) {
-  SKIP_WITHOUT_DUMPS();
   const std::map<std::string, IndexRow> index = read_index();
   std::map<std::string, Tally> tallies;
   std::set<std::pair<std::string, std::string>> used;

@@ -1,5 +1,5 @@
 // Test support: small simulated machines built in code or read from the
-// shared real dumps, and a way to run the whole program on them.
+// real dumps of tests/data/cpuid-dumps, and a way to run the whole program on them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -70,18 +70,6 @@ inline std::filesystem::path dumps_dir() {
   return TAVRIK32_DUMPS_DIR;
 }
 
-inline bool dumps_available() {
-  return std::filesystem::is_directory(dumps_dir());
-}
-
-#define SKIP_WITHOUT_DUMPS()                                                              \
-  do {                                                                                    \
-    if (!::tavrik::test::dumps_available()) {                                             \
-      GTEST_SKIP() << "the shared CPUID dumps are not at " << ::tavrik::test::dumps_dir() \
-                   << "; skipping";                                                       \
-    }                                                                                     \
-  } while (0)
-
 inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -89,7 +77,7 @@ inline std::string read_file(const std::filesystem::path& path) {
   return s.str();
 }
 
-// A shared dump by its path relative to the dumps folder.
+// A dump of the corpus by its path relative to its folder.
 inline CpuidDump load_dump(const std::string& relative) {
   CpuidDump dump;
   DumpError error;
@@ -99,12 +87,9 @@ inline CpuidDump load_dump(const std::string& relative) {
   return dump;
 }
 
-// Every dump file of the shared folder, relative paths, sorted.
+// Every dump file of the corpus, relative paths, sorted.
 inline std::vector<std::string> all_dump_files() {
   std::vector<std::string> files;
-  if (!dumps_available()) {
-    return files;
-  }
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dumps_dir())) {
     if (entry.is_regular_file() && entry.path().extension() == ".txt") {
       files.push_back(std::filesystem::relative(entry.path(), dumps_dir()).string());

@@ -158,7 +158,6 @@ TEST(SimulatedMachine, BindingSelectsTheDumpBlock) {
 }
 
 TEST(ReplaySettings, EveryRealDumpParses) {
-  SKIP_WITHOUT_DUMPS();
   const auto files = test::all_dump_files();
   EXPECT_GT(files.size(), 50u);
   for (const std::string& file : files) {

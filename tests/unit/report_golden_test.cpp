@@ -31,7 +31,7 @@ constexpr Form kDebug{"debug", "/D"};
 
 struct GoldenMachine {
   const char* name;
-  const char* dump_file;                 // in the shared dumps, or nullptr
+  const char* dump_file;                 // in tests/data/cpuid-dumps, or nullptr
   std::function<CpuidDump()> make_dump;  // a hand-made machine otherwise
   std::vector<Form> forms;
   void (*adjust)(MachineFacts&) = nullptr;  // facts beyond what the dump implies
@@ -142,7 +142,6 @@ TEST_P(GoldenReport, WholeOutputsByteForByte) {
   const GoldenMachine& machine = machines()[GetParam()];
   CpuidDump dump;
   if (machine.dump_file != nullptr) {
-    SKIP_WITHOUT_DUMPS();
     dump = test::load_dump(machine.dump_file);
   } else {
     dump = machine.make_dump();
