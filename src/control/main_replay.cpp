@@ -3,14 +3,15 @@
 //
 //   tavrik32-replay [SETTING...] DUMPFILE [OPTION...]
 //   tavrik32-replay --tables
+//   tavrik32-replay --help
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,39 @@ std::string table_listing() {
   return out;
 }
 
+// The whole dump file, or false with the system's reason for the failure.
+bool read_dump_file(const std::string& path, std::string& text, std::string& message) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    message = path + ": cannot open the dump file: " + std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    message = path + ": cannot read the dump file: " + std::strerror(EISDIR);
+    return false;
+  }
+  char block[65536];
+  while (true) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      message = path + ": cannot read the dump file: " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    text.append(block, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,23 +102,22 @@ int main(int argc, char** argv) {
   if (!tavrik::split_replay_arguments(args, request, message)) {
     return fail(message);
   }
+  if (request.help) {
+    write_all(tavrik::replay_usage());
+    return 0;
+  }
   if (request.list_tables) {
     write_all(table_listing());
     return 0;
   }
 
-  std::ifstream in(request.dump_file, std::ios::binary);
-  if (!in) {
-    return fail(request.dump_file + ": cannot open the dump file");
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    return fail(request.dump_file + ": cannot read the dump file");
+  std::string text;
+  if (!read_dump_file(request.dump_file, text, message)) {
+    return fail(message);
   }
   tavrik::CpuidDump dump;
   tavrik::DumpError error;
-  if (!tavrik::parse_cpuid_dump(buffer.str(), dump, error)) {
+  if (!tavrik::parse_cpuid_dump(text, dump, error)) {
     const std::string where =
         error.line == 0 ? request.dump_file : request.dump_file + ":" + std::to_string(error.line);
     return fail(where + ": " + error.message);

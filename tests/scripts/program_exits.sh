@@ -49,8 +49,56 @@ run_error() {  # description, expected stderr fragment, args...
   esac
   [ "$(wc -l < "$tmp/err")" = 1 ] || { echo "FAIL: $what: not one line"; fail=1; }
 }
-run_error "missing dump" "$tmp/none.txt" "$tmp/none.txt"
-run_error "unreadable dump" "$tmp" "$tmp"
+run_error "missing dump" "$tmp/none.txt: cannot open the dump file: No such file or directory" \
+  "$tmp/none.txt"
+run_error "folder as dump" "$tmp: cannot read the dump file: Is a directory" "$tmp"
+cp "$tmp/ok.txt" "$tmp/locked.txt"
+chmod 000 "$tmp/locked.txt"
+if [ "$(id -u)" = 0 ]; then
+  # root reads any file: the check runs as the unprivileged "nobody".
+  chmod 755 "$tmp"
+  command -v setpriv > /dev/null || { echo "FAIL: setpriv (util-linux) is needed as root"; fail=1; }
+  replay_locked=(setpriv --reuid=65534 --regid=65534 --clear-groups "$replay")
+else
+  replay_locked=("$replay")
+fi
+"${replay_locked[@]}" "$tmp/locked.txt" > "$tmp/out" 2> "$tmp/err"
+check "unreadable dump: exit code" 2 $?
+check "unreadable dump: message" \
+  "tavrik32-replay: $tmp/locked.txt: cannot open the dump file: Permission denied" "$(cat "$tmp/err")"
+check "unreadable dump: no report" "" "$(cat "$tmp/out")"
+
+# The settings that no machine has: refused with the setting and its range.
+while read -r setting range; do
+  run_error "$setting" "'$setting': ${setting%%=*} takes $range" "$setting" "$tmp/ok.txt" /S /C
+done << 'CASES'
+--counter-hz=0 a whole number of counts per second from 1 to 10000000000
+--counter-hz=10000000001 a whole number of counts per second from 1 to 10000000000
+--counter-hz=999999999999999 a whole number of counts per second from 1 to 10000000000
+--clock-mhz=0 a clock in MHz above 0 and at most 100000, up to three decimals
+--clock-mhz=100000.001 a clock in MHz above 0 and at most 100000, up to three decimals
+--threads=0 a whole number of logical processors from 1 to 65535
+--threads=65536 a whole number of logical processors from 1 to 65535
+--groups=0 a whole number of processor groups from 1 to 65535
+--groups=65536 a whole number of processor groups from 1 to 65535
+--affinity=0 a non-zero hexadecimal mask of at most 32 bits (1 to FFFFFFFF)
+--affinity=FFFFFFFFFFFF a non-zero hexadecimal mask of at most 32 bits (1 to FFFFFFFF)
+--os=65536.0 MAJOR.MINOR[.BUILD], each part from 0 to 65535
+--os=6.1.65536 MAJOR.MINOR[.BUILD], each part from 0 to 65535
+CASES
+"$replay" --counter-hz=10000000000 --clock-mhz=100000 --threads=65535 --groups=65535 \
+  --affinity=FFFFFFFF --os=65535.65535.65535 "$tmp/ok.txt" /C > "$tmp/out" 2> "$tmp/err"
+check "the largest settings: exit code" 0 $?
+check "the largest settings: stderr" "" "$(cat "$tmp/err")"
+
+# --help and -h: the usage text on standard output, exit code 0.
+for word in --help -h; do
+  "$replay" "$word" > "$tmp/out" 2> "$tmp/err"
+  check "$word: exit code" 0 $?
+  check "$word: stderr" "" "$(cat "$tmp/err")"
+  check "$word: usage" "usage: tavrik32-replay [SETTING...] DUMPFILE [OPTION...]" "$(head -1 "$tmp/out")"
+  grep -q -- '--counter-hz=N' "$tmp/out" || { echo "FAIL: $word: no setting listed"; fail=1; }
+done
 run_error "malformed register" "$tmp/bad.txt:2" "$tmp/bad.txt"
 run_error "unknown setting" "--frobnicate" --frobnicate "$tmp/ok.txt"
 run_error "malformed setting" "--wow64" --wow64=3 "$tmp/ok.txt"

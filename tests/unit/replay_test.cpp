@@ -122,11 +122,94 @@ TEST(ReplaySettings, ArgumentsAndSettings) {
   }
   ReplayRequest none;
   EXPECT_FALSE(split_replay_arguments({"--os=6.1"}, none, message));
+  for (const char* help : {"--help", "-h"}) {
+    ReplayRequest request_help;
+    EXPECT_TRUE(split_replay_arguments({"--os=6.1", help}, request_help, message)) << help;
+    EXPECT_TRUE(request_help.help) << help;
+  }
+  ReplayRequest dump_help;  // after the dump file a word is the simulated run's option
+  ASSERT_TRUE(split_replay_arguments({"f.txt", "-h", "/H"}, dump_help, message));
+  EXPECT_FALSE(dump_help.help);
+  EXPECT_EQ(dump_help.option_text, "-h /H");
   ReplayRequest tables;
   EXPECT_TRUE(split_replay_arguments({"--tables"}, tables, message));
   EXPECT_TRUE(tables.list_tables);
   ReplayRequest mixed;
   EXPECT_FALSE(split_replay_arguments({"--tables", "f.txt"}, mixed, message));
+}
+
+// Each ranged setting at both ends of its range and just outside: refused
+// with a message naming the setting and its range, the facts untouched.
+TEST(ReplaySettings, RangesOfTheMachine) {
+  struct Case {
+    const char* setting;
+    bool taken;
+    const char* range;  // what the refusal states
+  } cases[] = {
+      {"--counter-hz=0", false, "from 1 to 10000000000"},
+      {"--counter-hz=1", true, ""},
+      {"--counter-hz=10000000000", true, ""},
+      {"--counter-hz=10000000001", false, "from 1 to 10000000000"},
+      {"--counter-hz=999999999999999", false, "from 1 to 10000000000"},
+      {"--clock-mhz=0.000", false, "above 0 and at most 100000"},
+      {"--clock-mhz=0.001", true, ""},
+      {"--clock-mhz=100000", true, ""},
+      {"--clock-mhz=100000.001", false, "above 0 and at most 100000"},
+      {"--threads=0", false, "from 1 to 65535"},
+      {"--threads=1", true, ""},
+      {"--threads=65535", true, ""},
+      {"--threads=65536", false, "from 1 to 65535"},
+      {"--groups=0", false, "from 1 to 65535"},
+      {"--groups=65535", true, ""},
+      {"--groups=65536", false, "from 1 to 65535"},
+      {"--affinity=0", false, "non-zero hexadecimal mask of at most 32 bits"},
+      {"--affinity=1", true, ""},
+      {"--affinity=0xFFFFFFFF", true, ""},
+      {"--affinity=0x100000000", false, "non-zero hexadecimal mask of at most 32 bits"},
+      {"--affinity=FFFFFFFFFFFF", false, "non-zero hexadecimal mask of at most 32 bits"},
+      {"--os=65535.65535.65535", true, ""},
+      {"--os=65536.0", false, "each part from 0 to 65535"},
+      {"--os=6.65536", false, "each part from 0 to 65535"},
+      {"--os=6.1.65536", false, "each part from 0 to 65535"},
+      {"--registry-mhz=4294967295", true, ""},
+      {"--registry-mhz=4294967296", false, "from 0 to 4294967295, or none"},
+  };
+  for (const Case& c : cases) {
+    MachineFacts facts;
+    std::string message;
+    const bool taken = apply_settings({c.setting}, facts, message);
+    EXPECT_EQ(taken, c.taken) << c.setting << ": " << message;
+    if (!c.taken) {
+      const std::string name = std::string(c.setting).substr(0, std::string(c.setting).find('='));
+      EXPECT_NE(message.find(c.setting), std::string::npos) << message;
+      EXPECT_NE(message.find(name + " takes "), std::string::npos) << message;
+      EXPECT_NE(message.find(c.range), std::string::npos) << message;
+      EXPECT_EQ(facts.counter_hz, MachineFacts{}.counter_hz);
+      EXPECT_EQ(facts.threads, MachineFacts{}.threads);
+    }
+  }
+  MachineFacts facts;
+  std::string message;
+  ASSERT_TRUE(apply_settings({"--os=65535.65535.65535", "--affinity=0xFFFFFFFF"}, facts, message));
+  EXPECT_EQ(facts.os_major, 65535u);
+  EXPECT_EQ(facts.os_build, 65535u);
+  EXPECT_EQ(facts.affinity, 0xFFFFFFFFu);
+  // A registry value set before or after the clock stays; otherwise it follows the clock.
+  ASSERT_TRUE(apply_settings({"--registry-mhz=5", "--clock-mhz=3000"}, facts, message));
+  EXPECT_EQ(facts.registry_mhz, 5u);
+  ASSERT_TRUE(apply_settings({"--clock-mhz=2000", "--registry-mhz=7"}, facts, message));
+  EXPECT_EQ(facts.registry_mhz, 7u);
+  ASSERT_TRUE(apply_settings({"--clock-mhz=1234.999"}, facts, message));
+  EXPECT_EQ(facts.registry_mhz, 1234u);
+}
+
+TEST(ReplaySettings, UsageNamesEverySetting) {
+  const std::string usage = replay_usage();
+  for (const char* name : {"--os=", "--wow64=", "--clock-mhz=", "--counter-hz=", "--registry-mhz=",
+                           "--athlon-mp-chipset", "--affinity=", "--threads=", "--groups=",
+                           "--no-cpuid", "--tables", "--help", "10000000000", "65535"}) {
+    EXPECT_NE(usage.find(name), std::string::npos) << name;
+  }
 }
 
 TEST(ReplaySettings, DefaultsFromDump) {

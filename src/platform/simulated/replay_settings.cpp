@@ -25,15 +25,6 @@ bool parse_u64(const std::string& text, uint64_t& value) {
   return true;
 }
 
-bool parse_u32(const std::string& text, uint32_t& value) {
-  uint64_t wide = 0;
-  if (!parse_u64(text, wide) || wide > 0xFFFFFFFFu) {
-    return false;
-  }
-  value = static_cast<uint32_t>(wide);
-  return true;
-}
-
 // A decimal number with up to three decimals, as thousandths.
 bool parse_thousandths(const std::string& text, uint64_t& value) {
   const size_t dot = text.find('.');
@@ -84,31 +75,152 @@ bool parse_hex64(std::string text, uint64_t& value) {
   return true;
 }
 
+// A setting's value as read: the whole numbers it holds (one, or the two or
+// three parts of a version), or "none".
+struct SettingValue {
+  uint64_t parts[3] = {};
+  size_t count = 0;
+  bool none = false;
+};
+
+using ValueParser = bool (*)(const std::string& text, SettingValue& value);
+using FactsWriter = void (*)(const SettingValue& value, MachineFacts& facts);
+
+bool parse_decimal(const std::string& text, SettingValue& value) {
+  value.count = 1;
+  return parse_u64(text, value.parts[0]);
+}
+
+bool parse_bit(const std::string& text, SettingValue& value) {
+  value.count = 1;
+  value.parts[0] = text == "1" ? 1 : 0;
+  return text == "0" || text == "1";
+}
+
+bool parse_decimal_or_none(const std::string& text, SettingValue& value) {
+  if (text == "none") {
+    value.none = true;
+    return true;
+  }
+  return parse_decimal(text, value);
+}
+
+bool parse_clock(const std::string& text, SettingValue& value) {
+  value.count = 1;
+  return parse_thousandths(text, value.parts[0]);
+}
+
+bool parse_mask(const std::string& text, SettingValue& value) {
+  value.count = 1;
+  return parse_hex64(text, value.parts[0]);
+}
+
 // MAJOR.MINOR[.BUILD]
-bool parse_os(const std::string& text, MachineFacts& facts) {
-  std::vector<std::string> parts;
+bool parse_version(const std::string& text, SettingValue& value) {
   size_t start = 0;
   while (true) {
+    if (value.count == 3) {
+      return false;
+    }
     const size_t dot = text.find('.', start);
-    parts.push_back(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    const std::string part =
+        text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (!parse_u64(part, value.parts[value.count++])) {
+      return false;
+    }
     if (dot == std::string::npos) {
       break;
     }
     start = dot + 1;
   }
-  if (parts.size() < 2 || parts.size() > 3) {
-    return false;
+  return value.count >= 2;
+}
+
+uint32_t narrow(uint64_t value) {
+  return static_cast<uint32_t>(value);
+}
+
+// One setting of the machine: its name, how its value is read, the range of
+// every number in it, what a refusal says it takes, its line of the usage
+// text, and the fact it sets.
+struct SettingRule {
+  const char* name;
+  const char* form;   // the value in the usage text; empty: no value
+  ValueParser parse;  // nullptr: the setting takes no value
+  uint64_t min;
+  uint64_t max;
+  const char* takes;
+  const char* meaning;
+  FactsWriter write;
+};
+
+constexpr uint64_t kMaxCounterHz = 10000000000u;
+constexpr uint64_t kMaxClockKhz = 100000000u;  // 100000 MHz in thousandths
+constexpr uint64_t kMax16 = 0xFFFFu;
+constexpr uint64_t kMax32 = 0xFFFFFFFFu;
+
+constexpr SettingRule kSettingRules[] = {
+    {"--os", "MAJOR.MINOR[.BUILD]", parse_version, 0, kMax16,
+     "MAJOR.MINOR[.BUILD], each part from 0 to 65535", "Windows version (default 10.0.19045)",
+     [](const SettingValue& v, MachineFacts& f) {
+       f.os_major = narrow(v.parts[0]);
+       f.os_minor = narrow(v.parts[1]);
+       f.os_build = v.count == 3 ? narrow(v.parts[2]) : 0;
+     }},
+    {"--wow64", "0|1", parse_bit, 0, 1, "0 or 1", "a 32-bit process on 64-bit Windows (default 1)",
+     [](const SettingValue& v, MachineFacts& f) { f.wow64 = narrow(v.parts[0]); }},
+    {"--clock-mhz", "X", parse_clock, 1, kMaxClockKhz,
+     "a clock in MHz above 0 and at most 100000, up to three decimals",
+     "time-stamp counter rate (default: from the name string, else 1000)",
+     [](const SettingValue& v, MachineFacts& f) { f.clock_khz = v.parts[0]; }},
+    {"--counter-hz", "N", parse_decimal, 1, kMaxCounterHz,
+     "a whole number of counts per second from 1 to 10000000000",
+     "performance-counter frequency (default 10000000)",
+     [](const SettingValue& v, MachineFacts& f) { f.counter_hz = v.parts[0]; }},
+    {"--registry-mhz", "N|none", parse_decimal_or_none, 0, kMax32,
+     "a whole number of MHz from 0 to 4294967295, or none",
+     "the \"~MHz\" registry value (default: the clock in whole MHz)",
+     [](const SettingValue& v, MachineFacts& f) {
+       if (v.none) {
+         f.registry_kind = RegistryValueKind::absent;
+       } else {
+         f.registry_kind = RegistryValueKind::dword;
+         f.registry_mhz = narrow(v.parts[0]);
+       }
+     }},
+    {"--athlon-mp-chipset", "", nullptr, 0, 0, "no value",
+     "the dual-processor AMD chipset is present",
+     [](const SettingValue&, MachineFacts& f) { f.athlon_mp_chipset = true; }},
+    {"--affinity", "HEX", parse_mask, 1, kMax32,
+     "a non-zero hexadecimal mask of at most 32 bits (1 to FFFFFFFF)",
+     "process affinity mask (default: one bit per processor in the dump, at most 32)",
+     [](const SettingValue& v, MachineFacts& f) { f.affinity = v.parts[0]; }},
+    {"--threads", "N", parse_decimal, 1, kMax16,
+     "a whole number of logical processors from 1 to 65535",
+     "the operating system's logical processor count (default: processors in the dump)",
+     [](const SettingValue& v, MachineFacts& f) { f.threads = narrow(v.parts[0]); }},
+    {"--groups", "N", parse_decimal, 1, kMax16,
+     "a whole number of processor groups from 1 to 65535", "active processor groups (default 1)",
+     [](const SettingValue& v, MachineFacts& f) { f.groups = narrow(v.parts[0]); }},
+    {"--no-cpuid", "", nullptr, 0, 0, "no value", "the processor has no CPUID",
+     [](const SettingValue&, MachineFacts& f) { f.no_cpuid = true; }},
+};
+
+const SettingRule* find_rule(const std::string& name) {
+  for (const SettingRule& rule : kSettingRules) {
+    if (name == rule.name) {
+      return &rule;
+    }
   }
-  uint32_t major = 0;
-  uint32_t minor = 0;
-  uint32_t build = 0;
-  if (!parse_u32(parts[0], major) || !parse_u32(parts[1], minor) ||
-      (parts.size() == 3 && !parse_u32(parts[2], build))) {
-    return false;
+  return nullptr;
+}
+
+bool in_range(const SettingRule& rule, const SettingValue& value) {
+  for (size_t i = 0; i < value.count; ++i) {
+    if (value.parts[i] < rule.min || value.parts[i] > rule.max) {
+      return false;
+    }
   }
-  facts.os_major = major;
-  facts.os_minor = minor;
-  facts.os_build = build;
   return true;
 }
 
@@ -194,12 +306,17 @@ uint64_t clock_khz_from_name(const std::string& name) {
 bool split_replay_arguments(const std::vector<std::string>& args, ReplayRequest& request,
                             std::string& message) {
   size_t i = 0;
-  for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
-    if (args[i] == "--tables") {
+  for (; i < args.size() && (args[i].rfind("--", 0) == 0 || args[i] == "-h"); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      request.help = true;
+    } else if (args[i] == "--tables") {
       request.list_tables = true;
     } else {
       request.settings.push_back(args[i]);
     }
+  }
+  if (request.help) {
+    return true;
   }
   if (request.list_tables) {
     if (i != args.size() || !request.settings.empty()) {
@@ -209,7 +326,9 @@ bool split_replay_arguments(const std::vector<std::string>& args, ReplayRequest&
     return true;
   }
   if (i == args.size()) {
-    message = "no dump file given (usage: tavrik32-replay [SETTING...] DUMPFILE [OPTION...])";
+    message =
+        "no dump file given (usage: tavrik32-replay [SETTING...] DUMPFILE [OPTION...]; "
+        "tavrik32-replay --help lists the settings)";
     return false;
   }
   request.dump_file = args[i++];
@@ -220,6 +339,31 @@ bool split_replay_arguments(const std::vector<std::string>& args, ReplayRequest&
     request.option_text += args[i];
   }
   return true;
+}
+
+std::string replay_usage() {
+  std::string text =
+      "usage: tavrik32-replay [SETTING...] DUMPFILE [OPTION...]\n"
+      "       tavrik32-replay --tables\n"
+      "       tavrik32-replay --help\n"
+      "\n"
+      "Runs tavrik32 on a simulated machine made from DUMPFILE, a CPUID dump in the\n"
+      "raw format of the Debian `cpuid -r` tool. OPTION... is the simulated run's\n"
+      "command line (/C /D /F /R /S /V /X /?). --tables lists every model table as\n"
+      "TABLE<TAB>KEY<TAB>TEXT.\n"
+      "\n"
+      "Settings:\n";
+  for (const SettingRule& rule : kSettingRules) {
+    std::string word = std::string("  ") + rule.name;
+    if (rule.parse != nullptr) {
+      word += std::string("=") + rule.form;
+    }
+    text += word + "\n      " + rule.meaning + "\n";
+    if (rule.parse != nullptr) {
+      text += std::string("      takes ") + rule.takes + "\n";
+    }
+  }
+  return text;
 }
 
 MachineFacts default_facts(const CpuidDump& dump) {
@@ -235,90 +379,34 @@ MachineFacts default_facts(const CpuidDump& dump) {
 
 bool apply_settings(const std::vector<std::string>& settings, MachineFacts& facts,
                     std::string& message) {
-  bool registry_set = false;
+  bool clock_given = false;
+  bool registry_given = false;
   for (const std::string& setting : settings) {
     const size_t eq = setting.find('=');
     const std::string name = setting.substr(0, eq);
-    const bool has_value = eq != std::string::npos;
-    const std::string value = has_value ? setting.substr(eq + 1) : "";
-    bool ok = has_value;
-    std::string expected;
-    if (name == "--os") {
-      expected = "MAJOR.MINOR[.BUILD]";
-      ok = ok && parse_os(value, facts);
-    } else if (name == "--wow64") {
-      expected = "0 or 1";
-      ok = ok && (value == "0" || value == "1");
-      if (ok) {
-        facts.wow64 = value == "1" ? 1 : 0;
-      }
-    } else if (name == "--clock-mhz") {
-      expected = "a clock in MHz with up to three decimals";
-      uint64_t khz = 0;
-      ok = ok && parse_thousandths(value, khz) && khz > 0;
-      if (ok) {
-        facts.clock_khz = khz;
-      }
-    } else if (name == "--counter-hz") {
-      expected = "a whole number of counts per second";
-      uint64_t hz = 0;
-      ok = ok && parse_u64(value, hz);
-      if (ok) {
-        facts.counter_hz = hz;
-      }
-    } else if (name == "--registry-mhz") {
-      expected = "a whole number of MHz or none";
-      uint32_t mhz = 0;
-      if (ok && value == "none") {
-        facts.registry_kind = RegistryValueKind::absent;
-      } else {
-        ok = ok && parse_u32(value, mhz);
-        if (ok) {
-          facts.registry_kind = RegistryValueKind::dword;
-          facts.registry_mhz = mhz;
-        }
-      }
-      registry_set = registry_set || ok;
-    } else if (name == "--athlon-mp-chipset") {
-      expected = "no value";
-      ok = !has_value;
-      facts.athlon_mp_chipset = true;
-    } else if (name == "--affinity") {
-      expected = "a hexadecimal mask";
-      uint64_t mask = 0;
-      ok = ok && parse_hex64(value, mask);
-      if (ok) {
-        facts.affinity = mask;
-      }
-    } else if (name == "--threads") {
-      expected = "a whole number of logical processors";
-      uint32_t n = 0;
-      ok = ok && parse_u32(value, n);
-      if (ok) {
-        facts.threads = n;
-      }
-    } else if (name == "--groups") {
-      expected = "a whole number of processor groups";
-      uint32_t n = 0;
-      ok = ok && parse_u32(value, n);
-      if (ok) {
-        facts.groups = n;
-      }
-    } else if (name == "--no-cpuid") {
-      expected = "no value";
-      ok = !has_value;
-      facts.no_cpuid = true;
-    } else {
+    const SettingRule* rule = find_rule(name);
+    if (rule == nullptr) {
       message = "unknown setting '" + setting + "'";
       return false;
     }
-    if (!ok) {
-      message = "malformed setting '" + setting + "': " + name + " takes " + expected;
+    const bool has_value = eq != std::string::npos;
+    SettingValue value;
+    const bool takes_value = rule->parse != nullptr;
+    if (has_value != takes_value || (has_value && !rule->parse(setting.substr(eq + 1), value))) {
+      message = "malformed setting '" + setting + "': " + name + " takes " + rule->takes;
       return false;
     }
-    if (name == "--clock-mhz" && !registry_set) {
-      facts.registry_mhz = static_cast<uint32_t>(facts.clock_khz / 1000);
+    if (!in_range(*rule, value)) {
+      message = "setting out of range '" + setting + "': " + name + " takes " + rule->takes;
+      return false;
     }
+    rule->write(value, facts);
+    clock_given = clock_given || name == "--clock-mhz";
+    registry_given = registry_given || name == "--registry-mhz";
+  }
+  // The registry value follows a clock setting unless it is set itself.
+  if (clock_given && !registry_given) {
+    facts.registry_mhz = static_cast<uint32_t>(facts.clock_khz / 1000);
   }
   return true;
 }

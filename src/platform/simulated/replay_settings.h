@@ -10,6 +10,7 @@
 namespace tavrik {
 
 struct ReplayRequest {
+  bool help = false;         // --help or -h: print the usage text
   bool list_tables = false;  // --tables: print the model tables, no dump
   std::string dump_file;
   std::string option_text;  // the words after the dump file, joined by spaces
@@ -21,12 +22,16 @@ struct ReplayRequest {
 bool split_replay_arguments(const std::vector<std::string>& args, ReplayRequest& request,
                             std::string& message);
 
+// The usage text of --help: the command forms and every setting with its
+// range.
+std::string replay_usage();
+
 // The facts a dump implies before any setting: one processor per block, the
 // clock from the name string, the registry value from the clock.
 MachineFacts default_facts(const CpuidDump& dump);
 
 // Applies the settings in order. Returns false with a message naming the
-// first unknown or malformed setting.
+// first unknown, malformed or out-of-range setting and what it takes.
 bool apply_settings(const std::vector<std::string>& settings, MachineFacts& facts,
                     std::string& message);
 
