@@ -10,11 +10,12 @@ cmake --install "$build" --prefix "$tmp/usr" > /dev/null || fail=1
 for f in bin/tavrik32 bin/tavrik32-replay share/man/man1/tavrik32.1; do
   [ -e "$tmp/usr/$f" ] || { echo "FAIL: $f not installed"; fail=1; }
 done
-if command -v groff > /dev/null; then
-  warnings=$(groff -ww -z -man "$tmp/usr/share/man/man1/tavrik32.1" 2>&1)
-  [ -z "$warnings" ] || { echo "FAIL: man page warnings: $warnings"; fail=1; }
-else
-  echo "groff is not installed; the man page is not formatted"
-fi
 "$tmp/usr/bin/tavrik32" /C > /dev/null || fail=1
+if ! command -v groff > /dev/null; then
+  echo "SKIPPED: groff is not installed (groff-base); the man page is not formatted"
+  [ $fail = 0 ] && exit 77
+  exit $fail
+fi
+warnings=$(groff -ww -z -man "$tmp/usr/share/man/man1/tavrik32.1" 2>&1)
+[ -z "$warnings" ] || { echo "FAIL: man page warnings: $warnings"; fail=1; }
 exit $fail

@@ -8,8 +8,8 @@ replay=$2
 dumps=$3
 
 if ! command -v xmllint >/dev/null; then
-  echo "SKIP: xmllint is not installed"
-  exit 0
+  echo "SKIPPED: xmllint is not installed (libxml2-utils)"
+  exit 77
 fi
 
 work=$(mktemp -d)
