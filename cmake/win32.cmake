@@ -21,3 +21,18 @@ add_executable(tavrik32-probe tests/wine/platform_probe.cpp src/platform/win32/t
 target_link_libraries(tavrik32-probe PRIVATE tavrik32_win32)
 target_compile_options(tavrik32-probe PRIVATE ${TAVRIK32_WARNINGS})
 target_link_options(tavrik32-probe PRIVATE -static -mconsole)
+
+# The package's documents beside tavrik32.exe: the README, the manual as
+# plain text (formatted from the man page at build time) and the XML schema
+# of the /X document.
+find_program(TAVRIK32_GROFF groff REQUIRED)
+set(TAVRIK32_MANUAL_TEXT ${CMAKE_CURRENT_BINARY_DIR}/tavrik32-manual.txt)
+add_custom_command(OUTPUT ${TAVRIK32_MANUAL_TEXT}
+  COMMAND ${CMAKE_COMMAND} -DGROFF=${TAVRIK32_GROFF}
+    -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/man/tavrik32.1 -DOUTPUT=${TAVRIK32_MANUAL_TEXT}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/manual-text.cmake
+  DEPENDS man/tavrik32.1 cmake/manual-text.cmake
+  COMMENT "Formatting the manual as text" VERBATIM)
+add_custom_target(tavrik32-manual ALL DEPENDS ${TAVRIK32_MANUAL_TEXT})
+install(FILES README.md DESTINATION . RENAME README.txt)
+install(FILES ${TAVRIK32_MANUAL_TEXT} man/tavrik32.xsd DESTINATION .)

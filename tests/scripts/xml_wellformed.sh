@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The /X document is well-formed XML for every dump of the corpus and every option
-# combination with /X, on the simulated machines and on this machine.
+# The /X document is well-formed XML and valid against man/tavrik32.xsd for
+# every dump of the corpus and every option combination with /X, on the
+# simulated machines and on this machine; the schema refuses documents the
+# program cannot write.
 #   $1 tavrik32   $2 tavrik32-replay   $3 folder of the CPUID dumps
 set -euo pipefail
 tavrik32=$1
 replay=$2
 dumps=$3
+schema=$(cd "$(dirname "$0")/../../man" && pwd)/tavrik32.xsd
+[ -f "$schema" ] || { echo "FAIL: no schema at $schema"; exit 1; }
 
 if ! command -v xmllint >/dev/null; then
   echo "SKIPPED: xmllint is not installed (libxml2-utils)"
@@ -60,6 +64,15 @@ for combo in "${combos[@]}"; do
   printf '%q %s > %q\n' "$tavrik32" "$combo" "$work/out-$n.xml" >>"$jobs"
   n=$((n + 1))
 done
+# Machines of the replay settings: no CPUID, no registry value, a counter too
+# slow to measure with, the largest clock and counts.
+for settings in "--no-cpuid" "--registry-mhz=none" "--counter-hz=1" \
+  "--clock-mhz=100000 --counter-hz=10000000000 --threads=65535 --groups=65535"; do
+  for combo in "/X" "/X /R" "/X /V /D"; do
+    printf '%q %s %q %s > %q\n' "$replay" "$settings" "${files[1]}" "$combo" "$work/out-$n.xml" >>"$jobs"
+    n=$((n + 1))
+  done
+done
 xargs -P "$(nproc 2>/dev/null || echo 2)" -d '\n' -n 64 bash -c 'for j; do eval "$j"; done' bash <"$jobs"
 
 # One xmllint per batch of documents; it names every file it rejects.
@@ -69,6 +82,40 @@ if [ $failed -ne 0 ]; then
   echo "FAIL: some /X documents are not well-formed"
   exit 1
 fi
+found=$(find "$work" -name 'out-*.xml' | wc -l)
+[ "$found" -eq "$n" ] || { echo "FAIL: $found documents written, $n expected"; exit 1; }
+(cd "$work" && find . -name 'out-*.xml' -print0 |
+  xargs -0 -n 500 -P "$(nproc 2>/dev/null || echo 2)" xmllint --noout --schema "$schema" 2>&1 |
+  { grep -v ' validates$' || true; }) >"$work/invalid" || true
+if [ -s "$work/invalid" ]; then
+  echo "FAIL: some /X documents are not valid against $schema:"
+  head -40 "$work/invalid"
+  exit 1
+fi
+
+# Documents the program cannot write: the schema refuses each.
+sample=$work/out-64.xml  # the first real dump, /X alone
+while IFS='|' read -r what from to; do
+  sed "s|$from|$to|" "$sample" >"$work/wrong.xml"
+  cmp -s "$sample" "$work/wrong.xml" && { echo "FAIL: mutant '$what' changed nothing"; exit 1; }
+  if xmllint --noout --schema "$schema" "$work/wrong.xml" >/dev/null 2>&1; then
+    echo "FAIL: the schema takes a document with $what"
+    exit 1
+  fi
+done <<'MUTANTS'
+an element missing|<cores>[0-9]*</cores>|
+an unknown element|<cores>\([0-9]*\)</cores>|<cors>\1</cors>
+an attribute|<tavrik32>|<tavrik32 a="1">
+an unknown vendor|<cpu_vendor>[^<]*</cpu_vendor>|<cpu_vendor>Intel</cpu_vendor>
+a flag that is not 0 or 1|<sse>[01]</sse>|<sse>true</sse>
+a lower-case signature|<cpuid_sign>0x\([0-9A-F]*\)</cpuid_sign>|<cpuid_sign>0x0a06a7</cpuid_sign>
+a speed with a leading zero|<cpu_speed>\([0-9]*\)</cpu_speed>|<cpu_speed>0\1</cpu_speed>
+another speed unit|<speed_unit>MHz</speed_unit>|<speed_unit>GHz</speed_unit>
+an L3 size with a count|<l3>[^<]*</l3>|<l3>2 x 8192 KB</l3>
+an empty model|<cpu_model>[^<]*</cpu_model>|<cpu_model></cpu_model>
+a name that starts with a space|<cpu_name>|<cpu_name> 
+text in the root|</l3>|</l3>text
+MUTANTS
 
 # The escaped name, exactly.
 grep -q '<cpu_name>A&amp;B&lt;C&gt;D???\]\]&gt;</cpu_name>' "$work/out-0.xml" || {
@@ -76,4 +123,4 @@ grep -q '<cpu_name>A&amp;B&lt;C&gt;D???\]\]&gt;</cpu_name>' "$work/out-0.xml" ||
   grep cpu_name "$work/out-0.xml" | cat -v
   exit 1
 }
-echo "ok: $n documents are well-formed"
+echo "ok: $n documents are well-formed and valid against $schema"
