@@ -1,0 +1,21 @@
+// The added Centaur (and Zhaoxin) short model table of recent processors: the product lines of the
+// short report. It is consulted only where the Centaur short model table gives its fallback row.
+// The lookup takes the first row that matches, so the order of the rows is part of the data.
+#include "model/tables/model_tables.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::array<ModelEntry, 0> kCentaurShortRecentRows = {{}};
+
+static_assert(has_no_fallback_row(kCentaurShortRecentRows));
+static_assert(keys_are_distinct(kCentaurShortRecentRows));
+static_assert(texts_are_printable_and_fit(kCentaurShortRecentRows));
+
+}  // namespace
+
+ModelTable centaur_short_recent_table() {
+  return kCentaurShortRecentRows;
+}
+
+}  // namespace tavrik
