@@ -76,16 +76,15 @@ std::vector<std::string> recent_intel_dumps() {
   return files;
 }
 
-#if TAVRIK32_RECENT_MODELS
-
 struct Protected {
   uint8_t vendor;
   LookupRule rule;
   uint32_t sign;
 };
 
-// Keys that the ten tables leave unnamed stay unnamed: each under its rule,
-// and under the short rule through every stepping-0 row of an added table.
+// Keys that the ten tables leave unnamed stay unnamed, with the added tables
+// or without them: each under its rule, and under the short rule through
+// every stepping-0 row of an added table.
 TEST(RecentModels, KeysTheTenTablesLeaveUnnamedKeepTheFallback) {
   const Protected keys[] = {
       {kVendorIntel, kLong, 0x000006F9},   {kVendorIntel, kLong, 0x00000433},
@@ -104,6 +103,8 @@ TEST(RecentModels, KeysTheTenTablesLeaveUnnamedKeepTheFallback) {
         << hex(key.sign);
   }
 }
+
+#if TAVRIK32_RECENT_MODELS
 
 // Which vendor and rule each added table serves, in listing order.
 struct AddedUse {
@@ -268,6 +269,10 @@ TEST(RecentModels, SwitchedOffTheTenTablesAlone) {
   const CpuidDump dump = test::load_dump("intel/intel-0906A3-alderlake-p.txt");
   const std::string short_line = test::run_program_on(dump, default_facts(dump), "/S /C");
   EXPECT_EQ(short_line, "Intel -Unknown-");
+  for (const LookupRule rule : {kLong, kShort}) {
+    EXPECT_STREQ(look_up(kVendorIntel, rule, 0xE00906A3), fallback_text(kVendorIntel, rule))
+        << rule_name(rule) << " rule, " << hex(0xE00906A3);
+  }
 }
 
 #endif  // TAVRIK32_RECENT_MODELS
