@@ -1,6 +1,6 @@
 // tavrik32.exe, the Windows program.
-#include "control/options.h"
 #include "control/startup.h"
+#include "core/options.h"
 #include "platform/win32/win32_platform.h"
 
 int main() {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "control/console.h"
-#include "control/options.h"
+#include "core/console.h"
+#include "core/options.h"
 #include "detect/detect.h"
 #include "report/report.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "detect/run_context.h"
+#include "core/run_context.h"
 
 namespace tavrik {
 

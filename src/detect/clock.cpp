@@ -2,7 +2,7 @@
 // counter over one twentieth of a second, or the registry's "~MHz" value.
 #include "detect/clock.h"
 
-#include "control/console.h"
+#include "core/console.h"
 
 namespace tavrik {
 

@@ -2,7 +2,7 @@
 // counter over one twentieth of a second, or the registry's "~MHz" value.
 #pragma once
 
-#include "detect/run_context.h"
+#include "core/run_context.h"
 
 namespace tavrik {
 

@@ -1,7 +1,7 @@
 // The detection steps, run once each in this order by start-up.
 #pragma once
 
-#include "detect/run_context.h"
+#include "core/run_context.h"
 
 namespace tavrik {
 

@@ -2,7 +2,7 @@
 // and the raw CPUID levels.
 #include <cstring>
 
-#include "control/console.h"
+#include "core/console.h"
 #include "report/report.h"
 
 namespace tavrik {

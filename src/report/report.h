@@ -1,7 +1,7 @@
 // The five report forms and the pieces they share.
 #pragma once
 
-#include "detect/run_context.h"
+#include "core/run_context.h"
 
 namespace tavrik {
 

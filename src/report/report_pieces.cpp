@@ -1,6 +1,6 @@
 #include "report/report_pieces.h"
 
-#include "control/console.h"
+#include "core/console.h"
 #include "model/model.h"
 
 namespace tavrik {

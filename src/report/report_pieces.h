@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/run_context.h"
 #include "detect/detect.h"
-#include "detect/run_context.h"
 
 namespace tavrik {
 

@@ -1,6 +1,6 @@
 // The one-line forms: vendor, short model name and speed (/S), or the speed
 // alone (/F). Neither ends its output with a line end.
-#include "control/console.h"
+#include "core/console.h"
 #include "detect/clock.h"
 #include "detect/detect.h"
 #include "model/model.h"

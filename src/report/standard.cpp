@@ -1,5 +1,5 @@
 // The standard report, normal and verbose.
-#include "control/console.h"
+#include "core/console.h"
 #include "detect/clock.h"
 #include "detect/detect.h"
 #include "model/model.h"

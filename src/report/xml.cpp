@@ -1,7 +1,7 @@
 // The XML document between the prologue (written at start-up) and its end.
 #include <initializer_list>
 
-#include "control/console.h"
+#include "core/console.h"
 #include "detect/clock.h"
 #include "detect/detect.h"
 #include "model/model.h"

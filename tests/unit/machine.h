@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "control/startup.h"
-#include "detect/run_context.h"
+#include "core/run_context.h"
 #include "platform/simulated/cpuid_dump.h"
 #include "platform/simulated/replay_settings.h"
 #include "platform/simulated/simulated_platform.h"

@@ -1,5 +1,5 @@
 // ProcessorState: the one record of everything a run finds out about the
-// processor, and OptionFlags, the option bits of the command line.
+// processor.
 #pragma once
 
 #include <array>
@@ -74,22 +74,6 @@ struct ProcessorState {
   uint16_t speed_mhz = 0;  // 0 means no value
   uint16_t speed_tenths = 0;
   uint16_t speed_attempts = 0;  // shared budget of the whole run
-};
-
-// Option bits of the command line.
-enum OptionBit : uint8_t {
-  kCpuidOnly = 0x01,      // /C
-  kDebugMode = 0x02,      // /D
-  kShortDisplay = 0x04,   // /S
-  kVerbose = 0x08,        // /V
-  kFrequencyOnly = 0x10,  // /F
-  kXml = 0x20,            // /X
-  kRegistrySpeed = 0x40,  // /R
-};
-
-struct OptionFlags {
-  uint8_t bits = 0;
-  bool has(OptionBit bit) const { return (bits & bit) != 0; }
 };
 
 }  // namespace tavrik

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "detect/run_context.h"
+#include "core/run_context.h"
 
 namespace tavrik {
 

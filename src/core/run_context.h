@@ -3,7 +3,8 @@
 // by reference, so that a test can run many fresh machines in one process.
 #pragma once
 
-#include "detect/processor_state.h"
+#include "core/options.h"
+#include "core/processor_state.h"
 #include "platform/platform.h"
 
 namespace tavrik {

@@ -1,9 +1,25 @@
-// The option scan of the command line.
+// The option bits of the command line and their scan.
 #pragma once
 
-#include "detect/processor_state.h"
+#include <cstdint>
 
 namespace tavrik {
+
+// Option bits of the command line.
+enum OptionBit : uint8_t {
+  kCpuidOnly = 0x01,      // /C
+  kDebugMode = 0x02,      // /D
+  kShortDisplay = 0x04,   // /S
+  kVerbose = 0x08,        // /V
+  kFrequencyOnly = 0x10,  // /F
+  kXml = 0x20,            // /X
+  kRegistrySpeed = 0x40,  // /R
+};
+
+struct OptionFlags {
+  uint8_t bits = 0;
+  bool has(OptionBit bit) const { return (bits & bit) != 0; }
+};
 
 struct OptionScan {
   OptionFlags flags;
