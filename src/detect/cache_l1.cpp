@@ -6,11 +6,6 @@ namespace tavrik {
 
 namespace {
 
-struct DescriptorSize {
-  uint8_t descriptor;
-  uint16_t kb;
-};
-
 // Level-1 data and instruction caches, and the trace caches (0x70-0x73),
 // whose thousands of micro-operations count as KB.
 constexpr DescriptorSize kL1Descriptors[] = {
@@ -32,8 +27,7 @@ void add_leaf4_l1(RunContext& ctx, uint8_t kind, uint32_t ebx, uint32_t ecx) {
 
 void l1_descriptor_handler(RunContext& ctx, uint32_t value) {
   ProcessorState& s = ctx.state;
-  for (int i = 0; i < 4; ++i) {
-    const uint8_t byte = static_cast<uint8_t>(value >> (8 * i));
+  for (const uint8_t byte : descriptor_bytes(value)) {
     if (byte == kDescriptorUseLeaf4) {
       if (s.max_std_leaf >= 4) {
         s.l1_kb = 0;
@@ -41,12 +35,7 @@ void l1_descriptor_handler(RunContext& ctx, uint32_t value) {
       }
       return;
     }
-    for (const DescriptorSize& d : kL1Descriptors) {
-      if (d.descriptor == byte) {
-        add_kb(s, d.kb);
-        break;
-      }
-    }
+    add_kb(s, descriptor_kb(kL1Descriptors, byte));
   }
 }
 
@@ -60,7 +49,7 @@ void extended_l1(RunContext& ctx) {
   const CpuidRegs r = ctx.platform.cpuid(0x80000005, 0);
   uint32_t instruction = r.edx >> 24;
   // Family 15h reports the instruction cache that two cores share.
-  const uint32_t family_model = s.cpuid_sign & 0x00FFFFF0;
+  const uint32_t family_model = family_and_model(s);
   if (family_model >= 0x600F00 && family_model < 0x700F00) {
     instruction /= 2;
   }
@@ -73,7 +62,7 @@ void detect_l1_cache(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   const uint32_t sig = short_signature(s);
   switch (s.vendor) {
-    case kVendorIntel:
+    case VendorId::intel:
       if (sig < 0x480) {
         s.l1_kb = 8;
       } else if (sig < 0x530) {
@@ -85,7 +74,7 @@ void detect_l1_cache(RunContext& ctx) {
         leaf2_register_walk(ctx, l1_descriptor_handler);
       }
       break;
-    case kVendorAmd:
+    case VendorId::amd:
       if (sig < 0x4E0) {
         s.l1_kb = 8;
       } else if (sig < 0x500) {
@@ -96,29 +85,29 @@ void detect_l1_cache(RunContext& ctx) {
         extended_l1(ctx);
       }
       break;
-    case kVendorCyrix:
+    case VendorId::cyrix:
       if (sig >= 0x490) {
         s.l1_kb = sig < 0x600 ? 16 : 64;
       }
       break;
-    case kVendorCentaur:
+    case VendorId::centaur:
       if (sig >= 0x580) {
         extended_l1(ctx);
       } else if (sig >= 0x540) {
         s.l1_kb = 64;
       }
       break;
-    case kVendorRise:
+    case VendorId::rise:
       if (sig >= 0x500) {
         s.l1_kb = sig < 0x530 ? 16 : 0;
       }
       break;
-    case kVendorTransmeta:
+    case VendorId::transmeta:
       if (sig >= 0x500) {
         extended_l1(ctx);
       }
       break;
-    default:
+    case VendorId::unknown:
       break;
   }
 }

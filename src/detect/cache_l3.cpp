@@ -6,11 +6,6 @@ namespace tavrik {
 
 namespace {
 
-struct DescriptorSize {
-  uint8_t descriptor;
-  uint16_t kb;
-};
-
 constexpr uint8_t kDescriptorNoL3 = 0x40;
 
 // Level-3 descriptors; here 0x49 counts for every signature.
@@ -34,8 +29,7 @@ void l3_descriptor_handler(RunContext& ctx, uint32_t value) {
   if (s.l3_kb != kCacheUnknown) {
     return;
   }
-  for (int i = 0; i < 4; ++i) {
-    const uint8_t byte = static_cast<uint8_t>(value >> (8 * i));
+  for (const uint8_t byte : descriptor_bytes(value)) {
     if (byte == kDescriptorNoL3) {
       s.l3_kb = kCacheNone;
       return;
@@ -46,11 +40,9 @@ void l3_descriptor_handler(RunContext& ctx, uint32_t value) {
       }
       return;
     }
-    for (const DescriptorSize& d : kL3Descriptors) {
-      if (d.descriptor == byte) {
-        s.l3_kb = d.kb;
-        return;
-      }
+    if (const uint32_t kb = descriptor_kb(kL3Descriptors, byte); kb != 0) {
+      s.l3_kb = kb;
+      return;
     }
   }
 }
@@ -89,14 +81,18 @@ void amd_l3(RunContext& ctx) {
 
 void detect_l3_cache(RunContext& ctx) {
   switch (ctx.state.vendor) {
-    case kVendorIntel:
+    case VendorId::intel:
       intel_l3(ctx);
       break;
-    case kVendorAmd:
+    case VendorId::amd:
       amd_l3(ctx);
       break;
-    default:
-      break;
+    case VendorId::unknown:
+    case VendorId::cyrix:
+    case VendorId::centaur:
+    case VendorId::rise:
+    case VendorId::transmeta:
+      break;  // no L3 rule
   }
 }
 

@@ -25,6 +25,15 @@ void leaf4_cache_walk(RunContext& ctx, CacheEntryVisitor visit) {
   }
 }
 
+uint32_t descriptor_kb(std::span<const DescriptorSize> table, uint8_t descriptor) {
+  for (const DescriptorSize& row : table) {
+    if (row.descriptor == descriptor) {
+      return row.kb;
+    }
+  }
+  return 0;
+}
+
 uint64_t leaf4_cache_size(uint32_t ebx, uint32_t ecx) {
   const uint64_t ways = uint64_t{(ebx >> 22) & 0x3FF} + 1;
   const uint64_t partitions = uint64_t{(ebx >> 12) & 0x3FF} + 1;

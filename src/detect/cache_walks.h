@@ -1,24 +1,16 @@
-// The routines that the L1, L2 and L3 steps share: the two signature forms,
-// the walk over the leaf-2 descriptor registers, the walk over the leaf-4
-// deterministic cache entries and the leaf-4 size formula.
+// The routines that the L1, L2 and L3 steps share: the walk over the leaf-2
+// descriptor registers and the lookup of a descriptor byte in a size table,
+// the walk over the leaf-4 deterministic cache entries and the leaf-4 size
+// formula.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 
 #include "core/run_context.h"
 
 namespace tavrik {
-
-// Family, model and stepping (bits 0-11) read as the number 0xFMS.
-inline uint32_t short_signature(const ProcessorState& s) {
-  return s.cpuid_sign & 0x00000FFF;
-}
-
-// The signature without the processor-type bits and the product class, but
-// with the extended model and family.
-inline uint32_t masked_signature(const ProcessorState& s) {
-  return s.cpuid_sign & 0x0FFF0FFF;
-}
 
 // Receives one leaf-2 descriptor register.
 using DescriptorHandler = void (*)(RunContext& ctx, uint32_t value);
@@ -27,6 +19,23 @@ using DescriptorHandler = void (*)(RunContext& ctx, uint32_t value);
 // handler, each only when its bit 31 is clear. EAX is handed with its low
 // byte (the repeat count) cleared.
 void leaf2_register_walk(RunContext& ctx, DescriptorHandler handler);
+
+// The four descriptor bytes of a register, lowest first.
+constexpr std::array<uint8_t, 4> descriptor_bytes(uint32_t value) {
+  return {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF),
+          static_cast<uint8_t>((value >> 16) & 0xFF), static_cast<uint8_t>(value >> 24)};
+}
+
+// One row of a descriptor table: a leaf-2 descriptor byte and the size in KB
+// that it names.
+struct DescriptorSize {
+  uint8_t descriptor;
+  uint16_t kb;
+};
+
+// The size that the table gives the descriptor byte; 0 when the table does
+// not hold it (every size in the tables is above 0).
+uint32_t descriptor_kb(std::span<const DescriptorSize> table, uint8_t descriptor);
 
 // Receives one leaf-4 entry: its kind byte (EAX bits 0-7: type and level),
 // EBX and ECX.

@@ -25,36 +25,36 @@ bool stepping_wildcard(uint32_t row_key, uint32_t model_key) {
   return (row_key & 0xF) == 0 && row_key == (model_key & ~0xFu);
 }
 
-bool long_rule_matches(uint8_t vendor, uint32_t row_key, uint32_t model_key) {
+bool long_rule_matches(VendorId vendor, uint32_t row_key, uint32_t model_key) {
   if (row_key == kFallbackKey) {
     return true;
   }
   if (row_key == model_key) {
     return true;
   }
-  if (vendor == kVendorIntel && model_key >= kIntelExactFrom) {
+  if (vendor == VendorId::intel && model_key >= kIntelExactFrom) {
     return false;
   }
-  if (vendor == kVendorAmd && (model_key & 0xFFFF) >= kAmdExactFrom) {
+  if (vendor == VendorId::amd && (model_key & 0xFFFF) >= kAmdExactFrom) {
     return false;
   }
-  if (vendor == kVendorAmd && (model_key & 0xFFF0) == kAmdK6_2) {
+  if (vendor == VendorId::amd && (model_key & 0xFFF0) == kAmdK6_2) {
     return row_key == (model_key & ~0x7u);
   }
-  if (vendor == kVendorAmd && (model_key & 0xFFF0) == kAmdK6Plus) {
+  if (vendor == VendorId::amd && (model_key & 0xFFF0) == kAmdK6Plus) {
     return row_key == (model_key & ~0x3u);
   }
   return stepping_wildcard(row_key, model_key);
 }
 
-bool short_rule_matches(uint8_t vendor, uint32_t row_key, uint32_t model_key) {
+bool short_rule_matches(VendorId vendor, uint32_t row_key, uint32_t model_key) {
   if (row_key == kFallbackKey) {
     return true;
   }
   if (row_key == model_key) {
     return true;
   }
-  if (vendor == kVendorAmd && (model_key & 0xFFF0) == kAmdK6Plus) {
+  if (vendor == VendorId::amd && (model_key & 0xFFF0) == kAmdK6Plus) {
     return row_key == (model_key & ~0x3u);
   }
   return stepping_wildcard(row_key, model_key);
@@ -65,31 +65,40 @@ struct VendorTables {
   ModelTable (*short_table)();
 };
 
-// Indexed by VendorId; vendor 0 has no tables.
-constexpr std::array<VendorTables, 7> kVendorTables = {{
-    {nullptr, nullptr},
-    {intel_long_table, intel_short_table},
-    {amd_long_table, amd_short_table},
-    {cyrix_long_table, cyrix_short_table},
-    {centaur_long_table, centaur_short_table},
-    {rise_table, rise_table},
-    {transmeta_table, transmeta_table},
-}};
+VendorTables vendor_tables(VendorId vendor) {
+  switch (vendor) {
+    case VendorId::intel:
+      return {intel_long_table, intel_short_table};
+    case VendorId::amd:
+      return {amd_long_table, amd_short_table};
+    case VendorId::cyrix:
+      return {cyrix_long_table, cyrix_short_table};
+    case VendorId::centaur:
+      return {centaur_long_table, centaur_short_table};
+    case VendorId::rise:
+      return {rise_table, rise_table};
+    case VendorId::transmeta:
+      return {transmeta_table, transmeta_table};
+    case VendorId::unknown:
+      break;
+  }
+  return {nullptr, nullptr};
+}
 
 }  // namespace
 
-ModelTable model_table_for(uint8_t vendor, LookupRule rule) {
-  if (vendor == kVendorUnknown || vendor >= kVendorTables.size()) {
+ModelTable model_table_for(VendorId vendor, NameForm form) {
+  const VendorTables tables = vendor_tables(vendor);
+  if (tables.long_table == nullptr) {
     return {};
   }
-  const VendorTables& tables = kVendorTables[vendor];
-  return rule == LookupRule::long_rule ? tables.long_table() : tables.short_table();
+  return form == NameForm::long_form ? tables.long_table() : tables.short_table();
 }
 
-const char* lookup_model_text(const ProcessorState& state, ModelTable table, LookupRule rule) {
+const char* lookup_model_text(const ProcessorState& state, ModelTable table, NameForm form) {
   const uint32_t model_key = state.cpuid_sign & ~kDualProcessorBit;
   for (const ModelEntry& row : table) {
-    const bool match = rule == LookupRule::long_rule
+    const bool match = form == NameForm::long_form
                            ? long_rule_matches(state.vendor, row.key, model_key)
                            : short_rule_matches(state.vendor, row.key, model_key);
     if (match) {

@@ -6,17 +6,21 @@
 
 namespace tavrik {
 
-void refine_product_class(RunContext& ctx) {
+ClockOutcome refine_product_class(RunContext& ctx) {
   switch (ctx.state.vendor) {
-    case kVendorIntel:
-      refine_intel_product_class(ctx);
-      break;
-    case kVendorAmd:
+    case VendorId::intel:
+      return refine_intel_product_class(ctx);
+    case VendorId::amd:
       refine_amd_product_class(ctx);
       break;
-    default:
-      break;
+    case VendorId::unknown:
+    case VendorId::cyrix:
+    case VendorId::centaur:
+    case VendorId::rise:
+    case VendorId::transmeta:
+      break;  // no product classes
   }
+  return {};
 }
 
 }  // namespace tavrik

@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t kHtt = 1u << 28;
 
 struct Cpu {
-  uint8_t vendor = kVendorIntel;
+  VendorId vendor = VendorId::intel;
   uint32_t sign = 0x206A7;
   uint32_t max_std = 0xD;
   uint32_t max_ext = 0x80000008;
@@ -81,7 +81,7 @@ Cpu intel(uint32_t max_std, uint32_t edx, uint32_t logical) {
 
 Cpu amd(uint32_t sign, uint32_t edx, uint32_t logical, uint32_t max_ext = 0x80000021) {
   Cpu c;
-  c.vendor = kVendorAmd;
+  c.vendor = VendorId::amd;
   c.sign = sign;
   c.max_std = 0x10;
   c.max_ext = max_ext;
@@ -268,7 +268,7 @@ TEST(CoreCount, Cases) {
        128},
 
       {"Cyrix: no core rules",
-       {kVendorCyrix, 0x600, 0xD, 0x80000008, kHtt, 2},
+       {VendorId::cyrix, 0x600, 0xD, 0x80000008, kHtt, 2},
        {leaf_b(0, 1, 2, 1), leaf_b(1, 4, 12, 2), leaf4_cores(4)},
        1,
        0,
@@ -276,7 +276,7 @@ TEST(CoreCount, Cases) {
        0,
        1},
       {"not recognised: no core rules",
-       {kVendorUnknown, 0x900F02, 0xD, 0x80000008, kHtt, 32},
+       {VendorId::unknown, 0x900F02, 0xD, 0x80000008, kHtt, 32},
        {ext8(31), ext1d(0x4121)},
        1,
        0,
@@ -322,8 +322,8 @@ TEST(PhysicalCount, Cases) {
       {"one thread, four cores", intel(5, 0, 0), {leaf4_cores(4)}, 1, 1},
       {"eight threads of single-core HT packages", intel(2, kHtt, 2), {}, 8, 4},
       {"three threads, HT, two cores: quotient 0", intel(5, kHtt, 4), {leaf4_cores(2)}, 3, 1},
-      {"a vendor without core rules", {kVendorCentaur, 0x6FC, 0xA, 0x80000008, 0, 0}, {}, 4, 4},
-      {"600 threads store 255", {kVendorCyrix, 0x600, 1, 0, 0, 0}, {}, 600, 255},
+      {"a vendor without core rules", {VendorId::centaur, 0x6FC, 0xA, 0x80000008, 0, 0}, {}, 4, 4},
+      {"600 threads store 255", {VendorId::cyrix, 0x600, 1, 0, 0, 0}, {}, 600, 255},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(count_on(c.cpu, c.leaves, {0}, c.threads).physical_cpus, c.physical) << c.what;
@@ -446,7 +446,7 @@ TEST(ThreadCount, Sources) {
     platform.system_count = c.system_count;
     platform.length_override = c.length_override;
     ProcessorState state;
-    state.vendor = kVendorCyrix;
+    state.vendor = VendorId::cyrix;
     state.is_wow64 = c.wow64;
     RunContext ctx{state, OptionFlags{}, platform};
     count_processors(ctx);
