@@ -7,21 +7,7 @@
 #include "detect/detect.h"
 #include "report/report.h"
 
-#ifndef TAVRIK32_VERSION_TEXT
-#define TAVRIK32_VERSION_TEXT "1.0"
-#endif
-#ifndef TAVRIK32_RELEASE_VERSION
-#define TAVRIK32_RELEASE_VERSION "1.0.0"
-#endif
-#ifndef TAVRIK32_MAKER_NOTICE
-#define TAVRIK32_MAKER_NOTICE "(c) the tavrik32 developers"
-#endif
-
 namespace tavrik {
-
-BuildTexts build_texts() {
-  return {TAVRIK32_VERSION_TEXT, TAVRIK32_RELEASE_VERSION, TAVRIK32_MAKER_NOTICE};
-}
 
 namespace {
 

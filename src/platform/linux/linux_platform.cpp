@@ -15,7 +15,9 @@
 #include <set>
 #include <sstream>
 
+#include "platform/linux/write_all.h"
 #include "platform/x86_instructions.h"
+
 namespace tavrik {
 
 namespace {
@@ -83,17 +85,7 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv) {
 }
 
 void LinuxPlatform::write_stdout(const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(1, data, length);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;  // closed or broken output: this piece is lost
-    }
-    data += written;
-    length -= static_cast<size_t>(written);
-  }
+  write_all(1, data, length);
 }
 
 #if defined(TAVRIK32_X86)
