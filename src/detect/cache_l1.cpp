@@ -1,4 +1,6 @@
 // The L1 cache size of one core: data and instruction cache together.
+#include <span>
+
 #include "detect/cache_walks.h"
 #include "detect/detect.h"
 
@@ -56,6 +58,28 @@ void extended_l1(RunContext& ctx) {
   s.l1_kb = (r.ecx >> 24) + instruction;
 }
 
+// The fixed sizes of the processors before the size could be read: below
+// each short signature, its size.
+struct FixedSize {
+  uint32_t below;
+  uint32_t kb;
+};
+
+constexpr FixedSize kIntelFixedSizes[] = {{0x480, 8}, {0x530, 16}, {0x600, 32}};
+constexpr FixedSize kAmdFixedSizes[] = {{0x4E0, 8}, {0x500, 16}, {0x510, 24}};
+
+// Sets the fixed size of the first row the signature is below; false when it
+// is above them all.
+bool fixed_size(ProcessorState& s, uint32_t sig, std::span<const FixedSize> sizes) {
+  for (const FixedSize& row : sizes) {
+    if (sig < row.below) {
+      s.l1_kb = row.kb;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void detect_l1_cache(RunContext& ctx) {
@@ -63,25 +87,13 @@ void detect_l1_cache(RunContext& ctx) {
   const uint32_t sig = short_signature(s);
   switch (s.vendor) {
     case VendorId::intel:
-      if (sig < 0x480) {
-        s.l1_kb = 8;
-      } else if (sig < 0x530) {
-        s.l1_kb = 16;
-      } else if (sig < 0x600) {
-        s.l1_kb = 32;
-      } else {
+      if (!fixed_size(s, sig, kIntelFixedSizes)) {
         s.l1_kb = 0;
         leaf2_register_walk(ctx, l1_descriptor_handler);
       }
       break;
     case VendorId::amd:
-      if (sig < 0x4E0) {
-        s.l1_kb = 8;
-      } else if (sig < 0x500) {
-        s.l1_kb = 16;
-      } else if (sig < 0x510) {
-        s.l1_kb = 24;
-      } else {
+      if (!fixed_size(s, sig, kAmdFixedSizes)) {
         extended_l1(ctx);
       }
       break;

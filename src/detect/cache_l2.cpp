@@ -27,13 +27,6 @@ uint32_t extended_l2_kb(RunContext& ctx) {
   return has_extended_l2_leaf(ctx) ? ctx.platform.cpuid(0x80000006, 0).ecx >> 16 : 0;
 }
 
-void take_leaf4_l2(RunContext& ctx, uint8_t kind, uint32_t ebx, uint32_t ecx) {
-  // A later level-2 entry replaces an earlier one.
-  if (kind == kKindL2Unified) {
-    ctx.state.l2_kb = cache_field_kb(leaf4_cache_size(ebx, ecx));
-  }
-}
-
 void l2_descriptor_handler(RunContext& ctx, uint32_t value) {
   ProcessorState& s = ctx.state;
   // The first value that settles the size wins; "none" settles it too.
@@ -55,7 +48,7 @@ void l2_descriptor_handler(RunContext& ctx, uint32_t value) {
   for (const uint8_t byte : descriptor_bytes(value)) {
     if (byte == kDescriptorUseLeaf4) {
       if (s.max_std_leaf >= 4) {
-        leaf4_cache_walk(ctx, take_leaf4_l2);
+        take_leaf4_size(ctx, kKindL2Unified, s.l2_kb);
       }
       return;
     }

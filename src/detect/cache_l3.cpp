@@ -17,13 +17,6 @@ constexpr DescriptorSize kL3Descriptors[] = {
     {0xEB, 18432}, {0xEC, 24576},
 };
 
-void take_leaf4_l3(RunContext& ctx, uint8_t kind, uint32_t ebx, uint32_t ecx) {
-  // A later level-3 entry replaces an earlier one.
-  if (kind == kKindL3Unified) {
-    ctx.state.l3_kb = cache_field_kb(leaf4_cache_size(ebx, ecx));
-  }
-}
-
 void l3_descriptor_handler(RunContext& ctx, uint32_t value) {
   ProcessorState& s = ctx.state;
   if (s.l3_kb != kCacheUnknown) {
@@ -36,7 +29,7 @@ void l3_descriptor_handler(RunContext& ctx, uint32_t value) {
     }
     if (byte == kDescriptorUseLeaf4) {
       if (s.max_std_leaf >= 4) {
-        leaf4_cache_walk(ctx, take_leaf4_l3);
+        take_leaf4_size(ctx, kKindL3Unified, s.l3_kb);
       }
       return;
     }
@@ -80,19 +73,11 @@ void amd_l3(RunContext& ctx) {
 }  // namespace
 
 void detect_l3_cache(RunContext& ctx) {
-  switch (ctx.state.vendor) {
-    case VendorId::intel:
-      intel_l3(ctx);
-      break;
-    case VendorId::amd:
-      amd_l3(ctx);
-      break;
-    case VendorId::unknown:
-    case VendorId::cyrix:
-    case VendorId::centaur:
-    case VendorId::rise:
-    case VendorId::transmeta:
-      break;  // no L3 rule
+  // Only Intel and AMD have an L3 rule.
+  if (ctx.state.vendor == VendorId::intel) {
+    intel_l3(ctx);
+  } else if (ctx.state.vendor == VendorId::amd) {
+    amd_l3(ctx);
   }
 }
 

@@ -61,38 +61,31 @@ bool short_rule_matches(VendorId vendor, uint32_t row_key, uint32_t model_key) {
 }
 
 struct VendorTables {
+  VendorId vendor;
   ModelTable (*long_table)();
   ModelTable (*short_table)();
 };
 
-VendorTables vendor_tables(VendorId vendor) {
-  switch (vendor) {
-    case VendorId::intel:
-      return {intel_long_table, intel_short_table};
-    case VendorId::amd:
-      return {amd_long_table, amd_short_table};
-    case VendorId::cyrix:
-      return {cyrix_long_table, cyrix_short_table};
-    case VendorId::centaur:
-      return {centaur_long_table, centaur_short_table};
-    case VendorId::rise:
-      return {rise_table, rise_table};
-    case VendorId::transmeta:
-      return {transmeta_table, transmeta_table};
-    case VendorId::unknown:
-      break;
-  }
-  return {nullptr, nullptr};
-}
+// The tables of each recognised vendor; a vendor that is not recognised has
+// none.
+constexpr std::array<VendorTables, 6> kVendorTables = {{
+    {VendorId::intel, intel_long_table, intel_short_table},
+    {VendorId::amd, amd_long_table, amd_short_table},
+    {VendorId::cyrix, cyrix_long_table, cyrix_short_table},
+    {VendorId::centaur, centaur_long_table, centaur_short_table},
+    {VendorId::rise, rise_table, rise_table},
+    {VendorId::transmeta, transmeta_table, transmeta_table},
+}};
 
 }  // namespace
 
 ModelTable model_table_for(VendorId vendor, NameForm form) {
-  const VendorTables tables = vendor_tables(vendor);
-  if (tables.long_table == nullptr) {
-    return {};
+  for (const VendorTables& tables : kVendorTables) {
+    if (tables.vendor == vendor) {
+      return form == NameForm::long_form ? tables.long_table() : tables.short_table();
+    }
   }
-  return form == NameForm::long_form ? tables.long_table() : tables.short_table();
+  return {};
 }
 
 const char* lookup_model_text(const ProcessorState& state, ModelTable table, NameForm form) {

@@ -7,18 +7,12 @@
 namespace tavrik {
 
 ClockOutcome refine_product_class(RunContext& ctx) {
-  switch (ctx.state.vendor) {
-    case VendorId::intel:
-      return refine_intel_product_class(ctx);
-    case VendorId::amd:
-      refine_amd_product_class(ctx);
-      break;
-    case VendorId::unknown:
-    case VendorId::cyrix:
-    case VendorId::centaur:
-    case VendorId::rise:
-    case VendorId::transmeta:
-      break;  // no product classes
+  // Only Intel and AMD have product classes.
+  if (ctx.state.vendor == VendorId::intel) {
+    return refine_intel_product_class(ctx);
+  }
+  if (ctx.state.vendor == VendorId::amd) {
+    refine_amd_product_class(ctx);
   }
   return {};
 }

@@ -88,6 +88,19 @@ bool turbo_boost(RunContext& ctx) {
   return (ctx.platform.cpuid(6, 0).eax & kTurboBoost) != 0;
 }
 
+// The mobile part of a multi-core class: bits 31 and 30 cleared.
+void mark_mobile(ProcessorState& s) {
+  s.cpuid_sign &= ~kClassBits31And30;
+}
+
+// The mobile parts that leaf 5 tells apart by their C-state sub-states.
+Rule mobile_by_sub_states(RunContext& ctx, uint32_t sub_states) {
+  if ((leaf5_edx(ctx) & sub_states) != 0) {
+    mark_mobile(ctx.state);
+  }
+  return Rule::second_dispatch;
+}
+
 // The entry test, the small-L2 Celeron mark, the Pentium III Xeon rules and
 // the routing by signature.
 Rule route(ProcessorState& s) {
@@ -183,24 +196,18 @@ Rule first_dispatch(RunContext& ctx, ClockOutcome& clock) {
     case 0xC00006F6:
     case 0xC00006FB:
     case 0xC00006FD:
-      if ((leaf5_edx(ctx) & kC3C4SubStates) != 0) {
-        s.cpuid_sign &= ~kClassBits31And30;
-      }
-      return Rule::second_dispatch;
+      return mobile_by_sub_states(ctx, kC3C4SubStates);
 
     case 0xC0010676:
     case 0xC001067A:
     case 0xE001067A:
-      if ((leaf5_edx(ctx) & kC5C6SubStates) != 0) {
-        s.cpuid_sign &= ~kClassBits31And30;
-      }
-      return Rule::second_dispatch;
+      return mobile_by_sub_states(ctx, kC5C6SubStates);
 
     case 0xE00106E5:
       if (s.htt != 1) {
         set_product_class(s, 8);
       } else if ((leaf5_edx(ctx) & kC1SubStateBit1) == 0) {
-        s.cpuid_sign &= ~kClassBits31And30;
+        mark_mobile(s);
       }
       return Rule::second_dispatch;
 

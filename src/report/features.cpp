@@ -127,25 +127,16 @@ constexpr std::array<Feature, 27> kFeatures = {{
      .ends_xml_line = true},
 }};
 
-// The vendor's virtualization bit; vendors without one have none.
-bool virtualization_flag(const ProcessorState& s) {
-  switch (s.vendor) {
-    case VendorId::intel:
-    case VendorId::centaur:
-      return has_feature(s, cpuid::kVmx);
-    case VendorId::amd:
-      return has_feature(s, cpuid::kSvm);
-    case VendorId::unknown:
-    case VendorId::cyrix:
-    case VendorId::rise:
-    case VendorId::transmeta:
-      break;
-  }
-  return false;
-}
-
+// The vendors with a virtualization bit: VMX, or SVM on AMD.
 bool has_virtualization(VendorId vendor) {
   return vendor == VendorId::intel || vendor == VendorId::amd || vendor == VendorId::centaur;
+}
+
+bool virtualization_flag(const ProcessorState& s) {
+  if (s.vendor == VendorId::amd) {
+    return has_feature(s, cpuid::kSvm);
+  }
+  return has_virtualization(s.vendor) && has_feature(s, cpuid::kVmx);
 }
 
 // The serial number of the Pentium III generation: not on a Celeron or other

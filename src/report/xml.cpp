@@ -1,4 +1,5 @@
-// The XML document between the prologue (written at start-up) and its end.
+// The XML document: its prologue, which start-up writes before the CPUID
+// test, and the report between the prologue and the end of the document.
 #include "core/console.h"
 #include "core/cpuid_bits.h"
 #include "detect/clock.h"
@@ -37,6 +38,32 @@ void write_escaped_name(RunContext& ctx, const NameText& name) {
   write_bytes(ctx, name.text + run_start, name.length - run_start);
 }
 
+// An element on its own line, indented by two: "  <tag>", its content, then
+// "</tag>" and CR LF.
+void open_element(RunContext& ctx, const char* tag) {
+  write_text(ctx, "  <");
+  write_text(ctx, tag);
+  write_text(ctx, ">");
+}
+
+void close_element(RunContext& ctx, const char* tag) {
+  write_text(ctx, "</");
+  write_text(ctx, tag);
+  write_text(ctx, ">\r\n");
+}
+
+void write_text_element(RunContext& ctx, const char* tag, const char* text) {
+  open_element(ctx, tag);
+  write_text(ctx, text);
+  close_element(ctx, tag);
+}
+
+void write_decimal_element(RunContext& ctx, const char* tag, uint32_t value) {
+  open_element(ctx, tag);
+  write_decimal(ctx, value);
+  close_element(ctx, tag);
+}
+
 // The flag elements of the feature table, every one for every processor,
 // on the lines the table ends.
 void write_flag_lines(RunContext& ctx) {
@@ -65,23 +92,28 @@ void write_flag_lines(RunContext& ctx) {
 
 }  // namespace
 
+void write_xml_prologue(RunContext& ctx, const char* release_version, const char* maker_notice) {
+  write_text(ctx, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n\n");
+  write_text(ctx, "<tavrik32>\r\n");
+  write_text_element(ctx, "ident", "CPU Identification utility");
+  write_text_element(ctx, "version", release_version);
+  write_text_element(ctx, "copyright", maker_notice);
+}
+
 void report_xml(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   refine_product_class(ctx);
 
-  write_text(ctx, "  <cpu_vendor>");
-  if (s.vendor != VendorId::unknown) {
-    write_text(ctx, vendor_display_name(s, NameForm::long_form));
-  }
-  write_text(ctx, "</cpu_vendor>\r\n");
-
-  write_text(ctx, "  <cpu_model>");
-  write_text(ctx, s.vendor == VendorId::unknown ? "Unknown" : model_text(s, NameForm::long_form));
-  write_text(ctx, "</cpu_model>\r\n");
+  write_text_element(
+      ctx, "cpu_vendor",
+      s.vendor == VendorId::unknown ? "" : vendor_display_name(s, NameForm::long_form));
+  write_text_element(
+      ctx, "cpu_model",
+      s.vendor == VendorId::unknown ? "Unknown" : model_text(s, NameForm::long_form));
 
   // The line starts before the measurement; in XML mode a failure writes no
   // line, here or in refinement, and the speed is 0.
-  write_text(ctx, "  <cpu_speed>");
+  open_element(ctx, "cpu_speed");
   uint32_t mhz = 0;
   if (has_feature(s, cpuid::kTsc) && !ctx.options.has(kCpuidOnly)) {
     measure_clock_speed(ctx);
@@ -92,35 +124,30 @@ void report_xml(RunContext& ctx) {
   write_decimal(ctx, mhz);
   write_text(ctx, "</cpu_speed><speed_unit>MHz</speed_unit>\r\n");
 
-  write_text(ctx, "  <cpu_name>");
+  open_element(ctx, "cpu_name");
   write_escaped_name(ctx, processor_name_text(s));
-  write_text(ctx, "</cpu_name>\r\n");
+  close_element(ctx, "cpu_name");
 
-  write_text(ctx, "  <cpuid_sign>0x");
+  open_element(ctx, "cpuid_sign");
+  write_text(ctx, "0x");
   signature_text(ctx);
-  write_text(ctx, "</cpuid_sign>\r\n");
+  close_element(ctx, "cpuid_sign");
 
-  write_text(ctx, "  <physical_cpus>");
-  write_decimal(ctx, s.physical_cpus);
-  write_text(ctx, "</physical_cpus>\r\n");
-  write_text(ctx, "  <cores>");
-  write_decimal(ctx, s.cores);
-  write_text(ctx, "</cores>\r\n");
-  write_text(ctx, "  <threads>");
-  write_decimal(ctx, s.threads);
-  write_text(ctx, "</threads>\r\n");
+  write_decimal_element(ctx, "physical_cpus", s.physical_cpus);
+  write_decimal_element(ctx, "cores", s.cores);
+  write_decimal_element(ctx, "threads", s.threads);
 
   write_flag_lines(ctx);
 
-  write_text(ctx, "  <l1>");
+  open_element(ctx, "l1");
   write_l1_text(ctx);
-  write_text(ctx, "</l1>\r\n");
-  write_text(ctx, "  <l2>");
+  close_element(ctx, "l1");
+  open_element(ctx, "l2");
   write_l2_text(ctx);
-  write_text(ctx, "</l2>\r\n");
-  write_text(ctx, "  <l3>");
+  close_element(ctx, "l2");
+  open_element(ctx, "l3");
   write_l3_text(ctx);
-  write_text(ctx, "</l3>\r\n");
+  close_element(ctx, "l3");
   write_text(ctx, "</tavrik32>\r\n");
 }
 

@@ -16,7 +16,6 @@
 #include <sstream>
 
 #include "platform/linux/write_all.h"
-#include "platform/x86_instructions.h"
 
 namespace tavrik {
 
@@ -87,32 +86,6 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv) {
 void LinuxPlatform::write_stdout(const char* data, size_t length) {
   write_all(1, data, length);
 }
-
-#if defined(TAVRIK32_X86)
-
-bool LinuxPlatform::cpuid_supported() {
-  return x86::id_flag_toggles();
-}
-CpuidRegs LinuxPlatform::cpuid(uint32_t leaf, uint32_t subleaf) {
-  return x86::cpuid(leaf, subleaf);
-}
-uint64_t LinuxPlatform::read_tsc() {
-  return x86::rdtsc();
-}
-
-#else  // a processor without CPUID
-
-bool LinuxPlatform::cpuid_supported() {
-  return false;
-}
-CpuidRegs LinuxPlatform::cpuid(uint32_t, uint32_t) {
-  return {};
-}
-uint64_t LinuxPlatform::read_tsc() {
-  return 0;
-}
-
-#endif
 
 bool LinuxPlatform::get_version(OsVersionInfo& info) {
   struct utsname name;

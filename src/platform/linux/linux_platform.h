@@ -5,10 +5,11 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/x86_instructions.h"
 
 namespace tavrik {
 
-class LinuxPlatform : public Platform {
+class LinuxPlatform : public RealProcessorPlatform {
  public:
   // The option text is the program's arguments after its own name, joined by
   // single spaces.
@@ -16,10 +17,6 @@ class LinuxPlatform : public Platform {
 
   const char* option_text() override { return option_text_.c_str(); }
   void write_stdout(const char* data, size_t length) override;
-
-  bool cpuid_supported() override;
-  CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) override;
-  uint64_t read_tsc() override;
 
   bool get_version(OsVersionInfo& info) override;
   bool kernel32_present() override { return true; }
