@@ -43,6 +43,13 @@ void survey_apic_ids(RunContext& ctx) {
 void correct_core_count(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   const uint32_t count = s.apic_count > kMaxApicIds ? kMaxApicIds : s.apic_count;
+  // An incomplete survey (fewer IDs than the system's logical processors: a
+  // restricted affinity mask, a processor the thread could not be bound to,
+  // more than 32 processors or more than one group) cannot count the cores:
+  // the counts of the leaf rules stand, and the IDs are not split.
+  if (count < s.threads) {
+    return;
+  }
   // Nothing recorded, or the first two IDs both 0 (a single recorded ID of 0
   // included): the IDs tell nothing.
   if (count == 0 || (s.apic_ids[0] == 0 && (count == 1 || s.apic_ids[1] == 0))) {

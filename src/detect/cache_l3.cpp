@@ -63,9 +63,10 @@ void amd_l3(RunContext& ctx) {
   if (ctx.platform.cpuid(0x80000000, 0).eax < 0x80000006) {
     return;
   }
-  // The whole package's L3 in units of 512 KB.
+  // The whole package's L3 in units of 512 KB. Before family 17h the size is
+  // taken only up to 64 units; from family 17h on, whatever the number.
   const uint32_t units = ctx.platform.cpuid(0x80000006, 0).edx >> 18;
-  if (units <= 64) {
+  if (units <= 64 || masked_signature(s) >= 0x800F00) {
     s.l3_kb = units * 512;
   }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The native program under restricted processor sets and under load: no hang,
-# exit code 0, the survey's APIC IDs as the affinity mask allows, a clock
+# exit code 0, the survey's APIC IDs as the affinity mask allows, the counts
+# of the whole machine whatever the processor set, a clock
 # within 0.5 % of the kernel's time-stamp-counter frequency (or one of the
 # measurement's failure lines), and identical bytes over repeated runs.
 set -u
@@ -66,6 +67,24 @@ check_clock() {  # label, output of /F
 value=$(run "$tavrik32" /F); rc=$?
 [ $rc = 0 ] || { echo "FAIL: /F exit $rc"; fail=1; }
 check_clock "idle" "$value"
+
+# Processor sets that leave processors out give the counts of the whole
+# machine: the survey is then incomplete and the CPUID counts stand.
+counts() {  # the counts line of /C, without its line end
+  grep -a '^ System CPU count    : ' | tr -d '\r'
+}
+whole=$(run "$tavrik32" /C | counts)
+[ -n "$whole" ] || { echo "FAIL: /C prints no counts line"; fail=1; }
+if command -v taskset > /dev/null && [ "$allowed" -ge 2 ]; then
+  sets=("0" "0,1" "$((allowed - 1))" "0-$((allowed / 2 - 1 > 0 ? allowed / 2 - 1 : 0))")
+  [ "$allowed" -ge 4 ] && sets+=("0-3" "0,2" "1-$((allowed - 1))")
+  for set in "${sets[@]}"; do
+    got=$(run taskset -c "$set" "$tavrik32" /C | counts)
+    [ "$got" = "$whole" ] || { echo "FAIL: taskset -c $set: [$got], the whole machine [$whole]"; fail=1; }
+  done
+else
+  echo "taskset or two processors not available ($allowed); counts under restricted sets not run"
+fi
 
 # Every processor busy, for a bounded time.
 pids=()

@@ -396,8 +396,6 @@ TEST(L3Cache, Cases) {
       {"AMD 0xEFF", kAmd, 0x6A0, 1, {ext_max(0x80000008), ext6(0, 12u << 18)}, 0},
       {"AMD 0 units", kAmd, 0xF4A, 1, {ext_max(0x80000008), ext6(0, 0)}, 0},
       {"AMD 12 units", kAmd, 0x100FA0, 6, {ext_max(0x8000001B), ext6(0, 12u << 18)}, 6144},
-      {"AMD 64 units", kAmd, 0xA60F12, 0x10, {ext_max(0x80000028), ext6(0, 64u << 18)}, 32768},
-      {"AMD 65 units", kAmd, 0xA20F10, 0x10, {ext_max(0x80000028), ext6(0, 65u << 18)}, 0xFFFF},
       {"AMD without 0x80000006", kAmd, 0xF4A, 1, {ext_max(0x80000005), ext6(0, 12u << 18)}, 0xFFFF},
       {"Cyrix", VendorId::cyrix, 0xF00, 2, {leaf2(1, 0, 0, 0x00000023)}, 0},
       {"Centaur", VendorId::centaur, 0x6FC, 0xA, {leaf2(1, 0, 0, 0x00000023)}, 0},
@@ -407,6 +405,29 @@ TEST(L3Cache, Cases) {
   };
   for (const CacheCase& c : cases) {
     EXPECT_EQ(run_step(c, detect_l3_cache, &ProcessorState::l3_kb).kb, c.kb) << c.what;
+  }
+}
+
+// Above 64 units of 512 KB the size counts only from family 17h on (masked
+// signature 0x800F00); earlier families keep the bound of 64 units.
+TEST(L3Cache, AmdUnitsByFamily) {
+  struct Case {
+    uint32_t sign;
+    uint32_t units;
+    uint32_t kb;
+  };
+  const Case cases[] = {
+      {0x100FA0, 64, 32768},    {0x100FA0, 65, 0xFFFF},  {0x100FA0, 512, 0xFFFF},
+      {0x700F01, 65, 0xFFFF},   {0x800F00, 65, 33280},   {0x800F11, 64, 32768},
+      {0x800F11, 65, 33280},    {0x800F11, 512, 262144}, {0xA20F10, 64, 32768},
+      {0xA20F10, 65, 33280},    {0xA20F10, 512, 262144}, {0xA20F10, 0x3FFF, 8388096},
+      {0x30A20F10, 128, 65536},  // the product-class bits do not count
+  };
+  for (const Case& c : cases) {
+    const CacheCase step = {
+        "", kAmd, c.sign, 0x10, {ext_max(0x80000028), ext6(0, c.units << 18 | 0xFFFF)}, 0};
+    EXPECT_EQ(run_step(step, detect_l3_cache, &ProcessorState::l3_kb).kb, c.kb)
+        << std::hex << "signature " << c.sign << std::dec << ", " << c.units << " units";
   }
 }
 

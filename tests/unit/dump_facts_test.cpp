@@ -83,10 +83,6 @@ constexpr ExpectedDifference kExpectedDifferences[] = {
      "family 15h: the instruction cache that two cores share is halved (16 + 64/2)"},
     {"amd/amd-000630-duron-spitfire.txt", "l2", 64,
      "signature 0x630 reports 1 KB; the rule replaces it with the real 64 KB"},
-    {"amd/amd-A20F10-vermeer.txt", "l3", 0xFFFF,
-     "0x80000006 reports 128 units of 512 KB; above 64 units counts as not determined"},
-    {"amd/amd-B40F40-graniteridge.txt", "l3", 0xFFFF,
-     "0x80000006 reports 128 units of 512 KB; above 64 units counts as not determined"},
     {"centaur/centaur-000673-samuel2.txt", "l2", 64,
      "the index reads bits 16-31 (16388); below 0x690 the size is bits 24-31"},
     {"centaur/centaur-0006FC-isaiah-quadcore.txt", "cores", 1,
@@ -99,8 +95,6 @@ constexpr ExpectedDifference kExpectedDifferences[] = {
     {"hygon/hygon-900F02-dhyana.txt", "cores", 1, "the vendor text HygonGenuine is not recognised"},
     {"intel/intel-050654-skylake-sp.txt", "l2", 256,
      "leaf 0x80000006 reports 256 KB and the Intel rule takes it before leaf 2 and leaf 4"},
-    {"intel/intel-050654-skylake-sp.txt", "cores", 16,
-     "the survey visits 32 of the 36 logical processors: cores 0-15 in pairs"},
     {"other/other-0306C3-genuineiotel-haswell.txt", "l2", 0,
      "the vendor text GenuineIotel is not recognised"},
     {"other/other-000F4A-virtual-cpu.txt", "l2", 0,
@@ -121,6 +115,37 @@ constexpr ExpectedDifference kExpectedDifferences[] = {
      "the L2 rule of Transmeta starts at signature 0x650"},
 };
 
+const ExpectedDifference* expected_difference(const std::string& file, const char* field) {
+  for (const ExpectedDifference& e : kExpectedDifferences) {
+    if (file == e.file && std::string(field) == e.field) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+// The detection steps of a run, up to the counts.
+ProcessorState detect(const CpuidDump& dump, const MachineFacts& facts) {
+  Machine m(dump, facts);
+  probe_os(m.ctx);
+  read_cpuid_snapshot(m.ctx);
+  identify_vendor(m.ctx);
+  detect_l1_cache(m.ctx);
+  detect_l2_cache(m.ctx);
+  detect_l3_cache(m.ctx);
+  count_processors(m.ctx);
+  return m.state;
+}
+
+// Packages of the whole machine; where the index gives no package count,
+// the dump's blocks are the machine's processors.
+uint64_t packages_of(const IndexRow& row, const CpuidDump& dump) {
+  const uint64_t per_package = number(row["threads_per_pkg"]);
+  return has_number(row["packages"]) ? number(row["packages"])
+         : per_package == 0          ? 0
+                                     : dump.processors.size() / per_package;
+}
+
 struct Tally {
   int compared = 0;
   int agree = 0;
@@ -138,15 +163,7 @@ TEST(DumpFacts, DetectionAgreesWithTheDecodedFacts) {
     ASSERT_NE(row_it, index.end()) << file << " is not in INDEX.tsv";
     const IndexRow& row = row_it->second;
     const CpuidDump dump = load_dump(file);
-    Machine m(dump, default_facts(dump));
-    probe_os(m.ctx);
-    read_cpuid_snapshot(m.ctx);
-    identify_vendor(m.ctx);
-    detect_l1_cache(m.ctx);
-    detect_l2_cache(m.ctx);
-    detect_l3_cache(m.ctx);
-    count_processors(m.ctx);
-    const ProcessorState& s = m.state;
+    const ProcessorState s = detect(dump, default_facts(dump));
     ++dumps;
 
     // The L1 of one core: data, instruction, unified and trace cache.
@@ -154,12 +171,9 @@ TEST(DumpFacts, DetectionAgreesWithTheDecodedFacts) {
                           has_number(row["l1u_kb"]) || has_number(row["trace_kuops"]);
     const uint64_t l1 = number(row["l1d_kb"]) + number(row["l1i_kb"]) + number(row["l1u_kb"]) +
                         number(row["trace_kuops"]);
-    // Logical processors of the whole machine; where the index gives no
-    // package count, the dump's blocks are the machine's processors.
+    // Logical processors of the whole machine.
     const uint64_t per_package = number(row["threads_per_pkg"]);
-    const uint64_t packages = has_number(row["packages"]) ? number(row["packages"])
-                              : per_package == 0          ? 0
-                                                          : dump.processors.size() / per_package;
+    const uint64_t packages = packages_of(row, dump);
 
     struct Check {
       const char* field;
@@ -185,12 +199,7 @@ TEST(DumpFacts, DetectionAgreesWithTheDecodedFacts) {
         ++t.agree;
         continue;
       }
-      const ExpectedDifference* expected = nullptr;
-      for (const ExpectedDifference& e : kExpectedDifferences) {
-        if (file == e.file && std::string(c.field) == e.field) {
-          expected = &e;
-        }
-      }
+      const ExpectedDifference* expected = expected_difference(file, c.field);
       if (expected == nullptr) {
         ADD_FAILURE() << file << ": " << c.field << " is " << c.ours << ", the index says "
                       << c.fact;
@@ -213,6 +222,89 @@ TEST(DumpFacts, DetectionAgreesWithTheDecodedFacts) {
     std::printf("%-8s %2d of %2d compared agree, %2d expected differences\n", field, t.agree,
                 t.compared, t.expected);
   }
+}
+
+// Hybrid processors (leaf 7 EDX bit 15): leaf 0xB counts their cores as if
+// every core had two threads, so only a complete survey counts them.
+bool hybrid(const CpuidDump& dump) {
+  const auto& leaves = dump.processors.front().leaves;
+  const auto it = leaves.find({7, 0});
+  return it != leaves.end() && (it->second.edx & (1u << 15)) != 0;
+}
+
+// With an affinity mask of one, two and half of the processors the survey is
+// incomplete; the counts of the leaf rules then give the index's cores per
+// package and packages, as the complete survey does.
+TEST(DumpFacts, RestrictedAffinityKeepsTheMachineCounts) {
+  const std::map<std::string, IndexRow> index = read_index();
+  Tally cores_tally;
+  Tally packages_tally;
+  int runs = 0;
+  for (const std::string& file : all_dump_files()) {
+    const IndexRow& row = index.at(file);
+    const CpuidDump dump = load_dump(file);
+    const size_t n = dump.processors.size();
+    std::set<size_t> visited;  // processors the mask allows: 1, 2, half
+    for (size_t k : {size_t{1}, size_t{2}, n / 2}) {
+      if (k >= 1 && k < n && k <= 32) {
+        visited.insert(k);
+      }
+    }
+    std::set<std::pair<int, int>> hybrid_counts;
+    for (size_t k : visited) {
+      MachineFacts facts = default_facts(dump);
+      facts.affinity = (uint64_t{1} << k) - 1;
+      const ProcessorState s = detect(dump, facts);
+      ASSERT_LT(s.apic_count, s.threads) << file << " with " << k << " processors";
+      ++runs;
+      if (hybrid(dump)) {
+        hybrid_counts.insert({s.cores, s.physical_cpus});
+        continue;
+      }
+      const struct {
+        const char* field;
+        bool known;
+        uint64_t fact;
+        uint64_t ours;
+        Tally& tally;
+      } checks[] = {
+          {"cores", has_number(row["cores_per_pkg"]), number(row["cores_per_pkg"]), s.cores,
+           cores_tally},
+          {"physical", has_number(row["packages"]), packages_of(row, dump), s.physical_cpus,
+           packages_tally},
+      };
+      for (const auto& c : checks) {
+        if (!c.known) {
+          continue;
+        }
+        ++c.tally.compared;
+        if (c.ours == c.fact) {
+          ++c.tally.agree;
+          continue;
+        }
+        const ExpectedDifference* expected = expected_difference(file, c.field);
+        if (expected == nullptr) {
+          ADD_FAILURE() << file << " with " << k << " of " << n << " processors: " << c.field
+                        << " is " << c.ours << ", the index says " << c.fact;
+          continue;
+        }
+        ++c.tally.expected;
+        EXPECT_EQ(c.ours, expected->ours)
+            << file << ": " << c.field << " (" << expected->reason << ")";
+      }
+    }
+    // A hybrid processor keeps the leaf count, whichever processors are visited.
+    EXPECT_LE(hybrid_counts.size(), 1u) << file;
+    if (!hybrid_counts.empty()) {
+      std::printf("hybrid %s: %d cores, %d packages with an incomplete survey\n", file.c_str(),
+                  hybrid_counts.begin()->first, hybrid_counts.begin()->second);
+    }
+  }
+  std::printf("%d runs with an incomplete survey\n", runs);
+  std::printf("cores    %2d of %2d compared agree, %2d expected differences\n", cores_tally.agree,
+              cores_tally.compared, cores_tally.expected);
+  std::printf("physical %2d of %2d compared agree, %2d expected differences\n",
+              packages_tally.agree, packages_tally.compared, packages_tally.expected);
 }
 
 }  // namespace

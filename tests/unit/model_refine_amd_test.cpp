@@ -72,6 +72,13 @@ struct AmdCase {
 };
 
 constexpr uint32_t kMpCapable = 1u << 19;
+
+#if TAVRIK32_RECENT_MODELS
+constexpr const char* kUnclassedVermeerText = "Ryzen 5/7/9 5000 series 6/8/12/16-Core B0-rev.";
+#else
+constexpr const char* kUnclassedVermeerText = "-Unknown model-";
+#endif
+
 // Bits 6-11 (table index) or 6-14 (brand number) of leaf 0x80000001 EBX.
 constexpr uint32_t brand_field(uint32_t value) {
   return value << 6;
@@ -437,8 +444,9 @@ TEST(AmdRefinement, Families15hTo17h) {
        .s = 3,
        .product_class = 1,
        .text = "Ryzen 3 2200U/2300U Dual/Quad-Core APU B0-rev."},
-      // Family 18h and later have no rules.
-      {.sign = 0x00A20F10, .p = 2, .s = 0xF, .product_class = 0, .text = "-Unknown model-"},
+      // Family 18h and later have no rules. The AMD long model table has no row for the key;
+      // the added table of recent processors, when it is built, names it.
+      {.sign = 0x00A20F10, .p = 2, .s = 0xF, .product_class = 0, .text = kUnclassedVermeerText},
   });
 }
 

@@ -1,6 +1,9 @@
 // The dump parser, the replay settings and the simulated machine's defaults.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "machine.h"
 
 namespace tavrik {
@@ -163,6 +166,77 @@ TEST(ReplaySettings, EveryRealDumpParses) {
   for (const std::string& file : files) {
     const CpuidDump dump = test::load_dump(file);
     EXPECT_FALSE(dump.processors.empty()) << file;
+  }
+}
+
+// The line of a report that starts with `label`, without its line end.
+std::string report_line(const std::string& report, const std::string& label) {
+  const size_t at = report.find("\r\n" + label);
+  if (at == std::string::npos) {
+    return "";
+  }
+  const size_t start = at + 2;
+  return report.substr(start, report.find("\r\n", start) - start);
+}
+
+// Whole replay runs of real dumps: the counts of the whole machine, with the
+// survey complete or not, and the AMD L3 of family 17h and later.
+TEST(ReplayRuns, CountsAndL3OfRealDumps) {
+  const struct {
+    const char* file;
+    std::vector<const char*> affinities;  // replay settings, "" for none
+    const char* counts;
+    const char* l3;
+  } cases[] = {
+      {"intel/intel-050654-skylake-sp.txt",
+       {"", "--affinity=1", "--affinity=3", "--affinity=3FFFF"},
+       "1 Physical CPU(s), 18 Core(s) per CPU, 36 Thread(s)",
+       "25344 KB"},
+      {"intel/intel-0106D1-dunnington.txt",
+       {"", "--affinity=1", "--affinity=3", "--affinity=FFF"},
+       "4 Physical CPU(s), 6 Core(s) per CPU, 24 Thread(s)",
+       "12288 KB"},
+      {"amd/amd-A20F10-vermeer.txt",
+       {"", "--affinity=1", "--affinity=3", "--affinity=FFF"},
+       "1 Physical CPU(s), 12 Core(s) per CPU, 24 Thread(s)",
+       "65536 KB"},
+      {"amd/amd-B40F40-graniteridge.txt",
+       {"", "--affinity=1", "--affinity=FFFF"},
+       "1 Physical CPU(s), 16 Core(s) per CPU, 32 Thread(s)",
+       "65536 KB"},
+      {"amd/amd-600F12-interlagos.txt",
+       {"", "--affinity=3", "--affinity=FFFF"},
+       "2 Physical CPU(s), 16 Core(s) per CPU, 32 Thread(s)",
+       "12288 KB"},
+      // Hybrid: only the complete survey counts its 14 cores; an incomplete
+      // one keeps the 10 of leaf 0xB.
+      {"intel/intel-0906A3-alderlake-p.txt",
+       {""},
+       "1 Physical CPU(s), 14 Core(s) per CPU, 20 Thread(s)",
+       "24576 KB"},
+      {"intel/intel-0906A3-alderlake-p.txt",
+       {"--affinity=1", "--affinity=3", "--affinity=3FF"},
+       "1 Physical CPU(s), 10 Core(s) per CPU, 20 Thread(s)",
+       "24576 KB"},
+  };
+  for (const auto& c : cases) {
+    const CpuidDump dump = test::load_dump(c.file);
+    for (const char* setting : c.affinities) {
+      MachineFacts facts = default_facts(dump);
+      std::string message;
+      std::vector<std::string> settings;
+      if (*setting != '\0') {
+        settings.push_back(setting);
+      }
+      ASSERT_TRUE(apply_settings(settings, facts, message)) << message;
+      const std::string report = test::run_program_on(dump, facts, "/C /V");
+      EXPECT_EQ(report_line(report, " System CPU count    : "),
+                std::string(" System CPU count    : ") + c.counts)
+          << c.file << " " << setting;
+      EXPECT_EQ(report_line(report, " Integrated L3 cache : "),
+                std::string(" Integrated L3 cache : ") + c.l3)
+          << c.file << " " << setting;
+    }
   }
 }
 

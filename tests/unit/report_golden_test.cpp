@@ -48,6 +48,11 @@ CpuidDump coppermine() {
   });
 }
 
+// The forms of a machine that only the added model tables name; a build
+// without those tables has none to compare.
+const std::vector<Form> kRecentForms =
+    TAVRIK32_RECENT_MODELS ? std::vector<Form>{kStandard, kShort, kXmlForm} : std::vector<Form>{};
+
 const std::vector<GoldenMachine>& machines() {
   static const std::vector<GoldenMachine> list = {
       // The typical run: a desktop Core 2 Duo.
@@ -88,6 +93,9 @@ const std::vector<GoldenMachine>& machines() {
        "other/other-0306C3-genuineiotel-haswell.txt",
        nullptr,
        {kVerbose, kShort, kXmlForm}},
+      // A processor that only the added model tables name: a hybrid Core i9
+      // with 14 cores and 20 threads.
+      {"intel-alderlake-p-i9-12900h", "intel/intel-0906A3-alderlake-p.txt", nullptr, kRecentForms},
   };
   return list;
 }

@@ -2,10 +2,12 @@
 // cores and Hyper-Threading from CPUID, the core-id span and the physical
 // processor count. The snapshot fields are set as the earlier steps leave
 // them; the dump holds the leaves the step executes itself.
+#include <string>
 #include <vector>
 
 #include "detect/detect.h"
 #include "machine.h"
+#include "platform/linux/linux_platform.h"
 
 namespace tavrik::test {
 namespace {
@@ -453,6 +455,102 @@ TEST(ThreadCount, Sources) {
     EXPECT_EQ(state.threads, c.threads) << c.what;
     EXPECT_EQ(state.group_count, c.group_count) << c.what;
   }
+}
+
+// The Linux layer answers the core records from the thread-sibling lists of
+// the online processors. Under WOW64 with more than one group the thread
+// count reads them as cores of two logical processors when the first has
+// more than one; where that reading would be wrong the records fail, and the
+// count comes from the native count, the online processors.
+class LinuxRecordsPlatform : public SimulatedPlatform {
+ public:
+  LinuxRecordsPlatform(std::vector<std::string> siblings, MachineFacts facts)
+      : SimulatedPlatform(make_dump({{1, 0, {0x206A7, 0, 0, 0}}}), std::move(facts)),
+        siblings_(std::move(siblings)) {}
+  LookupCall logical_processor_information_ex(uint8_t* buffer, uint32_t& length) override {
+    uint32_t error = 0;
+    result = core_records_from_siblings(siblings_, buffer, length, error);
+    return result;
+  }
+  LookupCall result = LookupCall::missing;
+
+ private:
+  std::vector<std::string> siblings_;
+};
+
+// Processors 0 to n-1, the first `smt_cores` cores with `per_core` threads
+// numbered like Linux: core c's threads are c, c + smt_cores, ...
+std::vector<std::string> sibling_lists(uint32_t smt_cores, uint32_t per_core, uint32_t single) {
+  std::vector<std::string> lists(size_t{smt_cores} * per_core + single);
+  for (uint32_t c = 0; c < smt_cores; ++c) {
+    std::string list;
+    for (uint32_t t = 0; t < per_core; ++t) {
+      if (t != 0) {
+        list.push_back(',');
+      }
+      list.append(std::to_string(c + t * smt_cores));
+    }
+    for (uint32_t t = 0; t < per_core; ++t) {
+      lists[c + t * smt_cores] = list;
+    }
+  }
+  for (uint32_t i = 0; i < single; ++i) {
+    const uint32_t cpu = smt_cores * per_core + i;
+    lists[cpu] = std::to_string(cpu);
+  }
+  return lists;
+}
+
+TEST(ThreadCount, LinuxCoreRecords) {
+  std::vector<std::string> one_offline = sibling_lists(64, 2, 0);
+  one_offline.pop_back();  // processor 127 offline: its sibling 63 alone
+  one_offline[63] = "63";
+  const struct {
+    const char* what;
+    std::vector<std::string> siblings;
+    LookupCall records;
+  } cases[] = {
+      {"64 cores of two threads", sibling_lists(64, 2, 0), LookupCall::ok},
+      {"96 cores of one thread", sibling_lists(0, 1, 96), LookupCall::ok},
+      {"16 cores of two threads and 64 of one", sibling_lists(16, 2, 64), LookupCall::failed},
+      {"72 cores of four threads", sibling_lists(72, 4, 0), LookupCall::failed},
+      {"one thread of a core offline", one_offline, LookupCall::failed},
+      {"400 cores: more records than the buffer holds", sibling_lists(0, 1, 400),
+       LookupCall::failed},
+  };
+  for (const auto& c : cases) {
+    MachineFacts facts;
+    facts.threads = static_cast<uint32_t>(c.siblings.size());  // the online processors
+    facts.groups = (facts.threads + 63) / 64;
+    LinuxRecordsPlatform platform(c.siblings, facts);
+    ProcessorState state;
+    state.vendor = VendorId::cyrix;
+    state.is_wow64 = 1;
+    RunContext ctx{state, OptionFlags{}, platform};
+    count_processors(ctx);
+    EXPECT_EQ(platform.result, c.records) << c.what;
+    EXPECT_EQ(state.threads, c.siblings.size()) << c.what;
+    EXPECT_EQ(state.group_count, facts.groups) << c.what;
+  }
+}
+
+TEST(ThreadCount, LinuxCoreRecordBytes) {
+  uint8_t buffer[kCoreRecordBufferSize] = {};
+  uint32_t length = kCoreRecordBufferSize;
+  uint32_t error = 0;
+  ASSERT_EQ(core_records_from_siblings({"0,2", "1,3", "0,2", "1,3"}, buffer, length, error),
+            LookupCall::ok);
+  ASSERT_EQ(length, 2 * kCoreRecordSize);
+  for (uint32_t at : {0u, kCoreRecordSize}) {
+    EXPECT_EQ(buffer[at], 0);                    // RelationProcessorCore
+    EXPECT_EQ(buffer[at + 4], kCoreRecordSize);  // Size
+    EXPECT_EQ(buffer[at + 8], 1);                // Flags: two logical processors
+    EXPECT_EQ(buffer[at + 30], 1);               // GroupCount
+  }
+  length = kCoreRecordBufferSize;
+  EXPECT_EQ(core_records_from_siblings({"0", "1", "2-3", "2-3"}, buffer, length, error),
+            LookupCall::failed);
+  EXPECT_NE(error, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The APIC-ID survey over the processors of the affinity mask, and the
 // core-count correction from the recorded IDs.
+#include <array>
 #include <vector>
 
 #include "detect/detect.h"
@@ -159,23 +160,6 @@ TEST(CountProcessors, SurveyAndCorrection) {
   const Leaf vendor = {0, 0, vendor_leaf(0xD, "GenuineIntel")};
   const uint32_t htt = 1u << 28;
 
-  // 32 cores, 64 threads: the first 32 processors are cores 0 to 15.
-  {
-    CpuidDump dump = with_leaves(apic_dump(ids_upto(64)), {vendor,
-                                                           {0xB, 0, {1, 2, 0x100, 0}},
-                                                           {0xB, 1, {6, 64, 0x201, 0}},
-                                                           {0x80000000, 0, {0x80000008, 0, 0, 0}}});
-    for (auto& p : dump.processors) {
-      p.leaves[{1, 0}].edx = htt;
-    }
-    const auto [s, on] = run(dump, ~uint64_t{0}, 64);
-    EXPECT_EQ(s.apic_count, 32);
-    EXPECT_EQ(s.cores, 16);
-    EXPECT_EQ(s.htt, 1);
-    EXPECT_EQ(s.physical_cpus, 2);
-    EXPECT_EQ(on, 31u);
-  }
-
   // The core leaves are read on the last processor visited: here its leaf
   // 0xB reports one thread per core, so Hyper-Threading is not set.
   {
@@ -201,6 +185,162 @@ TEST(CountProcessors, SurveyAndCorrection) {
     EXPECT_EQ(s.cores, 2);
     EXPECT_EQ(s.physical_cpus, 2);
     EXPECT_EQ(on, 0u);
+  }
+}
+
+// One machine of the survey table: a processor block per APIC ID, each with
+// the same topology leaves, and the counts the leaf rules give it.
+struct TopologyMachine {
+  const char* vendor;
+  std::vector<uint8_t> ids;
+  std::vector<Leaf> leaves;
+  uint32_t logical;  // CPUID.1.EBX bits 16-23
+  uint32_t sign = 0x206A7;
+};
+
+CpuidDump machine_dump(const TopologyMachine& t) {
+  CpuidDump dump = apic_dump(t.ids);
+  for (auto& p : dump.processors) {
+    for (const Leaf& l : t.leaves) {
+      p.leaves[{l.leaf, l.subleaf}] = l.regs;
+    }
+    CpuidRegs& leaf1 = p.leaves[{1, 0}];
+    leaf1.ebx = (leaf1.ebx & 0xFF000000u) | t.logical << 16;
+    leaf1.eax = t.sign;
+    leaf1.edx = 1u << 28;  // HTT flag
+  }
+  const Leaf vendor = {0, 0, vendor_leaf(0xD, t.vendor)};
+  dump.processors.front().leaves[{0, 0}] = vendor.regs;
+  return dump;
+}
+
+std::vector<uint8_t> ids_of_packages(uint8_t packages, uint8_t per_package, uint8_t stride) {
+  std::vector<uint8_t> ids;
+  for (uint8_t p = 0; p < packages; ++p) {
+    for (uint8_t i = 0; i < per_package; ++i) {
+      ids.push_back(static_cast<uint8_t>(p * stride + i));
+    }
+  }
+  return ids;
+}
+
+// The core records of `cores` cores with two logical processors each.
+std::vector<uint8_t> smt_core_records(uint32_t cores) {
+  std::vector<uint8_t> bytes(size_t{cores} * kCoreRecordSize, 0);
+  for (size_t at = 0; at < bytes.size(); at += kCoreRecordSize) {
+    bytes[at + 4] = static_cast<uint8_t>(kCoreRecordSize);
+    bytes[at + 8] = 1;
+  }
+  return bytes;
+}
+
+// Only a complete survey (at least as many recorded IDs as the system has
+// logical processors) corrects the core count; an incomplete one leaves the
+// counts of the leaf rules, and the physical count follows from them.
+TEST(CountProcessors, SurveyCompleteness) {
+  // Eight cores without SMT (leaf 0xB), IDs 0 to 7.
+  const TopologyMachine eight_cores = {
+      "GenuineIntel", ids_upto(8), {{0xB, 0, {0, 1, 0x100, 0}}, {0xB, 1, {3, 8, 0x201, 0}}}, 8};
+  // Two packages of six cores with two threads (leaf 0xB), package at bit 4.
+  const TopologyMachine two_by_six = {"GenuineIntel",
+                                      ids_of_packages(2, 12, 16),
+                                      {{0xB, 0, {1, 2, 0x100, 0}}, {0xB, 1, {4, 12, 0x201, 0}}},
+                                      16};
+  // One package of 32 cores with two threads (leaf 0xB).
+  const TopologyMachine intel_64 = {
+      "GenuineIntel", ids_upto(64), {{0xB, 0, {1, 2, 0x100, 0}}, {0xB, 1, {6, 64, 0x201, 0}}}, 64};
+  // AMD family 19h: 64 threads, two per core by 0x8000001D.
+  const TopologyMachine amd_64 = {"AuthenticAMD",
+                                  ids_upto(64),
+                                  {{0x80000000, 0, {0x80000028, 0, 0, 0}},
+                                   {0x80000008, 0, {0x3030, 0, 63, 0}},
+                                   {0x8000001D, 0, {0x4121, 0, 0, 0}}},
+                                  128,
+                                  0xA00F11};
+  // Two processor groups, 40 cores of two threads each: 80 logical.
+  MachineFacts two_groups;
+  two_groups.groups = 2;
+  two_groups.use_core_records = true;
+  two_groups.core_records = smt_core_records(40);
+  const TopologyMachine intel_80 = {
+      "GenuineIntel", ids_upto(80), {{0xB, 0, {1, 2, 0x100, 0}}, {0xB, 1, {6, 80, 0x201, 0}}}, 128};
+
+  struct Case {
+    const char* what;
+    const TopologyMachine& machine;
+    uint64_t affinity;
+    uint32_t bind_fails_from;
+    MachineFacts facts;  // threads, affinity and failures are set from the case
+    uint32_t recorded;
+    uint32_t physical;
+    uint32_t cores;
+    uint32_t htt;
+  };
+  const Case cases[] = {
+      {"complete, no SMT", eight_cores, 0xFF, 0, {}, 8, 1, 8, 0},
+      {"restricted to 0-3, no SMT", eight_cores, 0xF, 0, {}, 4, 1, 8, 0},
+      {"restricted to processor 0, no SMT", eight_cores, 0x1, 0, {}, 1, 1, 8, 0},
+      {"the third binding fails, no SMT", eight_cores, 0xFF, 3, {}, 2, 1, 8, 0},
+      {"complete, SMT", two_by_six, 0xFFFFFF, 0, {}, 24, 2, 6, 1},
+      {"restricted to one core's two threads", two_by_six, 0x3, 0, {}, 2, 2, 6, 1},
+      {"restricted to the first package", two_by_six, 0xFFF, 0, {}, 12, 2, 6, 1},
+      {"restricted to 0, 2 and 4: one thread of three cores", two_by_six, 0x15, 0, {}, 1, 2, 6, 1},
+      {"the second binding fails, SMT", two_by_six, 0xFFFFFF, 2, {}, 1, 2, 6, 1},
+      {"Intel, 64 logical: the first 32 recorded", intel_64, ~uint64_t{0}, 0, {}, 32, 1, 32, 1},
+      {"AMD, 64 logical: the first 32 recorded", amd_64, ~uint64_t{0}, 0, {}, 32, 1, 32, 1},
+      {"two processor groups", intel_80, ~uint64_t{0}, 0, two_groups, 32, 1, 40, 1},
+  };
+  for (const Case& c : cases) {
+    MachineFacts facts = c.facts;
+    facts.threads = static_cast<uint32_t>(c.machine.ids.size());
+    facts.affinity = c.affinity;
+    facts.bind_fails_from = c.bind_fails_from;
+    facts.wow64 = 1;
+    Machine m(machine_dump(c.machine), facts);
+    probe_os(m.ctx);
+    read_cpuid_snapshot(m.ctx);
+    identify_vendor(m.ctx);
+    count_processors(m.ctx);
+    const ProcessorState& s = m.state;
+    EXPECT_EQ(s.threads, c.machine.ids.size()) << c.what;
+    EXPECT_EQ(s.apic_count, c.recorded) << c.what;
+    EXPECT_EQ(s.physical_cpus, c.physical) << c.what;
+    EXPECT_EQ(s.cores, c.cores) << c.what;
+    EXPECT_EQ(s.htt, c.htt) << c.what;
+    if (s.apic_count < s.threads) {
+      // The IDs are recorded but not split.
+      EXPECT_EQ(s.smt_ids, (std::array<uint8_t, kMaxApicIds>{})) << c.what;
+      EXPECT_EQ(s.core_ids, (std::array<uint8_t, kMaxApicIds>{})) << c.what;
+    }
+  }
+}
+
+// A complete survey still corrects: leaf 0xB claims eight cores, the IDs
+// show four in each of two packages, and every thread has SMT id 0.
+TEST(CountProcessors, CompleteSurveyCorrects) {
+  const TopologyMachine sparse = {"GenuineIntel",
+                                  {0, 2, 4, 6, 32, 34, 36, 38},
+                                  {{0xB, 0, {1, 2, 0x100, 0}}, {0xB, 1, {5, 16, 0x201, 0}}},
+                                  16};
+  for (uint64_t affinity : {uint64_t{0xFF}, uint64_t{0xF}}) {
+    MachineFacts facts;
+    facts.threads = 8;
+    facts.affinity = affinity;
+    facts.wow64 = 0;
+    Machine m(machine_dump(sparse), facts);
+    probe_os(m.ctx);
+    read_cpuid_snapshot(m.ctx);
+    identify_vendor(m.ctx);
+    count_processors(m.ctx);
+    if (affinity == 0xFF) {
+      EXPECT_EQ(m.state.cores, 4);
+      EXPECT_EQ(m.state.htt, 0);
+      EXPECT_EQ(m.state.physical_cpus, 2);
+    } else {  // incomplete: the leaf count of eight cores with two threads
+      EXPECT_EQ(m.state.cores, 8);
+      EXPECT_EQ(m.state.htt, 1);
+      EXPECT_EQ(m.state.physical_cpus, 1);
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-// The ten model tables and the checks every table passes when it is compiled.
+// The model tables and the checks every table passes when it is compiled.
 #pragma once
 
 #include <algorithm>
@@ -22,6 +22,17 @@ ModelTable centaur_short_table();
 ModelTable rise_table();
 ModelTable transmeta_table();
 
+// The added tables of the processors that the ten tables above do not name.
+// They have no fallback row: the lookup consults one only where its vendor's
+// table gives its fallback row, and then the fallback text stands if the
+// added table has no match either.
+ModelTable intel_long_recent_table();
+ModelTable intel_short_recent_table();
+ModelTable amd_long_recent_table();
+ModelTable amd_short_recent_table();
+ModelTable centaur_long_recent_table();
+ModelTable centaur_short_recent_table();
+
 inline constexpr size_t kLongestModelText = 52;
 
 // The lookup stops at the fallback row and at nothing else, so every table
@@ -33,6 +44,18 @@ constexpr bool fallback_row_is_last_and_only(const std::array<ModelEntry, N>& ro
     fallbacks += row.key == kFallbackKey ? 1 : 0;
   }
   return N > 0 && fallbacks == 1 && rows[N - 1].key == kFallbackKey;
+}
+
+// An added table ends nowhere in particular: it has no fallback row, which
+// would hide the fallback text of its vendor's table.
+template <size_t N>
+constexpr bool has_no_fallback_row(const std::array<ModelEntry, N>& rows) {
+  for (const ModelEntry& row : rows) {
+    if (row.key == kFallbackKey) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // A key written twice would make its second row unreachable. The keys are

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "platform/linux/write_all.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 // Windows error codes for the few failures the callers report.
 constexpr uint32_t kErrorInsufficientBuffer = 122;
+constexpr uint32_t kErrorNotSupported = 50;
 
 // Counts per second of the performance counter. Below the direct threshold
 // of the clock measurement on purpose: the clock is then really timed.
@@ -105,9 +107,13 @@ bool LinuxPlatform::get_version(OsVersionInfo& info) {
 }
 
 LookupCall LinuxPlatform::is_wow64_process(uint32_t& value) {
-  // A 32-bit program on a 64-bit kernel is what WOW64 is on Windows.
+  // 1 on a 64-bit kernel: like the 32-bit Windows program on 64-bit Windows,
+  // the program then runs on a 64-bit system. A 64-bit program runs only on
+  // a 64-bit kernel; a 32-bit one asks the kernel.
   value = 0;
-  if (sizeof(void*) == 4) {
+  if (sizeof(void*) == 8) {
+    value = 1;
+  } else {
     struct utsname name;
     if (uname(&name) == 0 && std::strcmp(name.machine, "x86_64") == 0) {
       value = 1;
@@ -132,36 +138,60 @@ LookupCall LinuxPlatform::active_processor_group_count(uint32_t& groups) {
   return LookupCall::ok;
 }
 
-LookupCall LinuxPlatform::logical_processor_information_ex(uint8_t* buffer, uint32_t& length) {
-  // One record per core: the online processors grouped by their thread
-  // siblings. Flags is 1 when the core has more than one logical processor.
-  std::map<std::string, int> cores;  // sibling list -> threads
-  for (int cpu : online_cpus()) {
-    std::string siblings;
-    const std::string path =
-        "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/thread_siblings_list";
-    if (!read_first_line(path, siblings)) {
-      siblings = std::to_string(cpu);
+LookupCall core_records_from_siblings(const std::vector<std::string>& siblings, uint8_t* buffer,
+                                      uint32_t& length, uint32_t& error) {
+  // One record per core, in the order of the cores' first processors.
+  std::map<std::string, size_t> index;  // sibling list -> core
+  std::vector<uint32_t> threads;        // logical processors of each core
+  for (const std::string& list : siblings) {
+    const auto found = index.emplace(list, threads.size());
+    if (found.second) {
+      threads.push_back(0);
     }
-    ++cores[siblings];
+    ++threads[found.first->second];
   }
-  const uint64_t needed = uint64_t{kCoreRecordSize} * cores.size();
+  // The thread count reads the records as cores of the first core's size,
+  // two logical processors each when the first core has more than one. For
+  // cores of unequal size, or of more than two processors, that reading is
+  // wrong: the call fails and the count comes from the next source.
+  for (uint32_t n : threads) {
+    if (n != threads.front() || n > 2) {
+      error = kErrorNotSupported;
+      return LookupCall::failed;
+    }
+  }
+  const uint64_t needed = uint64_t{kCoreRecordSize} * threads.size();
   if (needed > length) {
-    last_error_ = kErrorInsufficientBuffer;
+    error = kErrorInsufficientBuffer;
     length = static_cast<uint32_t>(needed > 0xFFFFFFFFu ? 0xFFFFFFFFu : needed);
     return LookupCall::failed;
   }
   std::memset(buffer, 0, static_cast<size_t>(needed));
   uint8_t* record = buffer;
-  for (const auto& core : cores) {
+  for (uint32_t n : threads) {
     record[0] = 0;  // RelationProcessorCore
     record[4] = static_cast<uint8_t>(kCoreRecordSize);
-    record[8] = core.second > 1 ? 1 : 0;
-    record[30] = 1;  // GroupCount
+    record[8] = n > 1 ? 1 : 0;  // Flags: more than one logical processor
+    record[30] = 1;             // GroupCount
     record += kCoreRecordSize;
   }
   length = static_cast<uint32_t>(needed);
   return LookupCall::ok;
+}
+
+LookupCall LinuxPlatform::logical_processor_information_ex(uint8_t* buffer, uint32_t& length) {
+  // The online processors grouped by their thread siblings.
+  std::vector<std::string> siblings;
+  for (int cpu : online_cpus()) {
+    std::string list;
+    const std::string path =
+        "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/thread_siblings_list";
+    if (!read_first_line(path, list)) {
+      list = std::to_string(cpu);
+    }
+    siblings.push_back(list);
+  }
+  return core_records_from_siblings(siblings, buffer, length, last_error_);
 }
 
 bool LinuxPlatform::process_affinity_mask(uint64_t& process_mask, uint64_t& system_mask) {

@@ -3,11 +3,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/x86_instructions.h"
 
 namespace tavrik {
+
+// The processor-core records of GetLogicalProcessorInformationEx for the
+// online processors, given in processor order by their thread-sibling lists
+// (processors of one core share a list). Fails, with `error` set, where the
+// buffer is too small or the cores do not all have the same number of
+// logical processors, one or two.
+LookupCall core_records_from_siblings(const std::vector<std::string>& siblings, uint8_t* buffer,
+                                      uint32_t& length, uint32_t& error);
 
 class LinuxPlatform : public RealProcessorPlatform {
  public:
