@@ -25,12 +25,6 @@ struct ClockOutcome {
   uint32_t last_error = 0;  // of the failing query, for timer_failure
 };
 
-constexpr bool is_failure(ClockOutcome outcome) {
-  return outcome.result == ClockResult::timer_failure ||
-         outcome.result == ClockResult::task_switching ||
-         outcome.result == ClockResult::invalid_data;
-}
-
 // Sets speed_mhz (0 = no value) and, on a successful measurement,
 // speed_tenths, and says what happened. Writes no output.
 ClockOutcome measure_clock_speed(RunContext& ctx);
