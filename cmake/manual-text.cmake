@@ -1,5 +1,5 @@
 # Formats the man page as plain text, for the Windows package:
-#   cmake -DGROFF=... -DINPUT=man/tavrik32.1 -DOUTPUT=tavrik32-manual.txt -P manual-text.cmake
+#   cmake -DGROFF=... -DINPUT=build/man/tavrik32.1 -DOUTPUT=tavrik32-manual.txt -P manual-text.cmake
 # No bold, underline or escape sequences: a text any editor shows.
 execute_process(COMMAND ${GROFF} -man -Tascii -P-c -P-b -P-u ${INPUT}
   OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE result)

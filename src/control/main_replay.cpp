@@ -17,24 +17,13 @@
 
 #include "control/startup.h"
 #include "model/model.h"
+#include "platform/linux/write_all.h"
 #include "platform/simulated/replay_settings.h"
 
 namespace {
 
-void write_all(const std::string& text) {
-  const char* data = text.data();
-  size_t length = text.size();
-  while (length > 0) {
-    const ssize_t written = ::write(1, data, length);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;
-    }
-    data += written;
-    length -= static_cast<size_t>(written);
-  }
+void write_stdout(const std::string& text) {
+  tavrik::write_all(1, text.data(), text.size());
 }
 
 int fail(const std::string& message) {
@@ -103,11 +92,11 @@ int main(int argc, char** argv) {
     return fail(message);
   }
   if (request.help) {
-    write_all(tavrik::replay_usage());
+    write_stdout(tavrik::replay_usage());
     return 0;
   }
   if (request.list_tables) {
-    write_all(table_listing());
+    write_stdout(table_listing());
     return 0;
   }
 
@@ -128,6 +117,6 @@ int main(int argc, char** argv) {
   }
   tavrik::SimulatedPlatform platform(std::move(dump), std::move(facts), request.option_text);
   tavrik::run_program(platform);
-  write_all(platform.output());
+  write_stdout(platform.output());
   return 0;
 }
