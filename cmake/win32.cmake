@@ -6,18 +6,22 @@ enable_language(RC)
 
 file(GLOB TAVRIK32_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 add_library(tavrik32_win32 STATIC ${TAVRIK32_WIN32_SOURCES})
-target_link_libraries(tavrik32_win32 PUBLIC tavrik32_core advapi32)
-target_compile_options(tavrik32_win32 PRIVATE ${TAVRIK32_WARNINGS})
+target_link_libraries(tavrik32_win32 PUBLIC tavrik32_core advapi32 PRIVATE tavrik32_warnings)
+
+# The manifest carries the project version; the resource script finds the
+# configured copy in the build tree.
+configure_file(src/platform/win32/tavrik32.manifest.in ${PROJECT_BINARY_DIR}/win32/tavrik32.manifest
+  @ONLY)
+set_property(SOURCE src/platform/win32/tavrik32.rc APPEND PROPERTY INCLUDE_DIRECTORIES
+  ${PROJECT_BINARY_DIR}/win32)
 
 add_executable(tavrik32 src/control/main_win32.cpp src/platform/win32/tavrik32.rc)
-target_link_libraries(tavrik32 PRIVATE tavrik32_win32)
-target_compile_options(tavrik32 PRIVATE ${TAVRIK32_WARNINGS})
+target_link_libraries(tavrik32 PRIVATE tavrik32_build_texts tavrik32_win32 tavrik32_warnings)
 target_link_options(tavrik32 PRIVATE -static -mconsole $<$<CONFIG:Release,MinSizeRel>:-s>)
 set_property(SOURCE src/platform/win32/tavrik32.rc APPEND PROPERTY OBJECT_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/win32/tavrik32.manifest)
+  ${PROJECT_BINARY_DIR}/win32/tavrik32.manifest)
 
 # The backend probe that the Wine tests run.
 add_executable(tavrik32-probe tests/wine/platform_probe.cpp src/platform/win32/tavrik32.rc)
-target_link_libraries(tavrik32-probe PRIVATE tavrik32_win32)
-target_compile_options(tavrik32-probe PRIVATE ${TAVRIK32_WARNINGS})
+target_link_libraries(tavrik32-probe PRIVATE tavrik32_win32 tavrik32_warnings)
 target_link_options(tavrik32-probe PRIVATE -static -mconsole)

@@ -4,9 +4,7 @@
 //   tavrik32-replay [SETTING...] DUMPFILE [OPTION...]
 //   tavrik32-replay --tables
 #include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -16,24 +14,13 @@
 
 #include "control/startup.h"
 #include "model/model.h"
+#include "platform/linux/write_all.h"
 #include "platform/simulated/replay_settings.h"
 
 namespace {
 
-void write_all(const std::string& text) {
-  const char* data = text.data();
-  size_t length = text.size();
-  while (length > 0) {
-    const ssize_t written = ::write(1, data, length);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;
-    }
-    data += written;
-    length -= static_cast<size_t>(written);
-  }
+void write_stdout(const std::string& text) {
+  tavrik::write_all(1, text.data(), text.size());
 }
 
 int fail(const std::string& message) {
@@ -69,7 +56,7 @@ int main(int argc, char** argv) {
     return fail(message);
   }
   if (request.list_tables) {
-    write_all(table_listing());
+    write_stdout(table_listing());
     return 0;
   }
 
@@ -95,6 +82,6 @@ int main(int argc, char** argv) {
   }
   tavrik::SimulatedPlatform platform(std::move(dump), std::move(facts), request.option_text);
   tavrik::run_program(platform);
-  write_all(platform.output());
+  write_stdout(platform.output());
   return 0;
 }

@@ -7,21 +7,7 @@
 #include "detect/detect.h"
 #include "report/report.h"
 
-#ifndef TAVRIK32_VERSION_TEXT
-#define TAVRIK32_VERSION_TEXT "1.0"
-#endif
-#ifndef TAVRIK32_RELEASE_VERSION
-#define TAVRIK32_RELEASE_VERSION "1.0.0"
-#endif
-#ifndef TAVRIK32_MAKER_NOTICE
-#define TAVRIK32_MAKER_NOTICE "(c) the tavrik32 developers"
-#endif
-
 namespace tavrik {
-
-BuildTexts build_texts() {
-  return {TAVRIK32_VERSION_TEXT, TAVRIK32_RELEASE_VERSION, TAVRIK32_MAKER_NOTICE};
-}
 
 namespace {
 
@@ -76,19 +62,6 @@ void write_banner(RunContext& ctx) {
   write_text(ctx, kCrLf);
 }
 
-void write_xml_prologue(RunContext& ctx) {
-  const BuildTexts texts = build_texts();
-  write_text(ctx, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n\n");
-  write_text(ctx, "<tavrik32>\r\n");
-  write_text(ctx, "  <ident>CPU Identification utility</ident>\r\n");
-  write_text(ctx, "  <version>");
-  write_text(ctx, texts.release_version);
-  write_text(ctx, "</version>\r\n");
-  write_text(ctx, "  <copyright>");
-  write_text(ctx, texts.maker_notice);
-  write_text(ctx, "</copyright>\r\n");
-}
-
 }  // namespace
 
 int run_program(Platform& platform) {
@@ -105,7 +78,8 @@ int run_program(Platform& platform) {
   const OptionFlags& options = ctx.options;
   const bool one_line = options.has(kShortDisplay) || options.has(kFrequencyOnly);
   if (options.has(kXml)) {
-    write_xml_prologue(ctx);
+    const BuildTexts texts = build_texts();
+    write_xml_prologue(ctx, texts.release_version, texts.maker_notice);
   } else if (!one_line) {
     write_banner(ctx);
   }

@@ -17,9 +17,9 @@ void write_bytes(RunContext& ctx, const char* data, size_t length) {
   }
 }
 
-void write_decimal(RunContext& ctx, uint32_t value) {
-  // Ten digits and a NUL: the largest 32-bit value has ten digits.
-  char scratch[12];
+void write_decimal(RunContext& ctx, uint64_t value) {
+  // Twenty digits and a NUL: the largest 64-bit value has twenty digits.
+  char scratch[21];
   char* end = scratch + sizeof scratch - 1;
   char* digit = end;
   *end = '\0';

@@ -17,7 +17,7 @@ void write_text(RunContext& ctx, const char* text);
 // Exactly `length` bytes (for fixed-width fields such as the vendor text).
 void write_bytes(RunContext& ctx, const char* data, size_t length);
 // Unsigned decimal, no leading zeros; 0 gives "0".
-void write_decimal(RunContext& ctx, uint32_t value);
+void write_decimal(RunContext& ctx, uint64_t value);
 // One upper-case hexadecimal digit of the low 4 bits.
 void write_hex_digit(RunContext& ctx, uint32_t value);
 // Exactly four upper-case hexadecimal digits.

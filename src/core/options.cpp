@@ -2,6 +2,22 @@
 
 namespace tavrik {
 
+namespace {
+
+struct OptionLetter {
+  char letter;  // upper case
+  OptionBit bit;
+};
+
+constexpr OptionLetter kOptionLetters[] = {
+    {'C', kCpuidOnly},     {'D', kDebugMode}, {'S', kShortDisplay},  {'V', kVerbose},
+    {'F', kFrequencyOnly}, {'X', kXml},       {'R', kRegistrySpeed},
+};
+
+constexpr char kHelpQuestionMark = 0x1F;  // "?" with bit 5 cleared
+
+}  // namespace
+
 OptionScan scan_options(const char* text) {
   OptionScan scan;
   for (const char* p = text; *p != '\0'; ++p) {
@@ -12,35 +28,16 @@ OptionScan scan_options(const char* text) {
     if (*p == '\0') {
       break;  // a trailing "/" ends the scan
     }
-    const auto letter = static_cast<unsigned char>(static_cast<unsigned char>(*p) & ~0x20u);
-    switch (letter) {
-      case 'C':
-        scan.flags.bits |= kCpuidOnly;
-        break;
-      case 'D':
-        scan.flags.bits |= kDebugMode;
-        break;
-      case 'S':
-        scan.flags.bits |= kShortDisplay;
-        break;
-      case 'V':
-        scan.flags.bits |= kVerbose;
-        break;
-      case 'F':
-        scan.flags.bits |= kFrequencyOnly;
-        break;
-      case 'X':
-        scan.flags.bits |= kXml;
-        break;
-      case 'R':
-        scan.flags.bits |= kRegistrySpeed;
-        break;
-      case 0x1F:  // "?" with bit 5 cleared
-      case 'H':
-        scan.help = true;
-        return scan;
-      default:
-        break;  // not an option; the character is consumed all the same
+    const auto letter = static_cast<char>(static_cast<unsigned char>(*p) & ~0x20u);
+    if (letter == kHelpQuestionMark || letter == 'H') {
+      scan.help = true;
+      return scan;
+    }
+    // Any other character is not an option; it is consumed all the same.
+    for (const OptionLetter& option : kOptionLetters) {
+      if (option.letter == letter) {
+        scan.flags.bits |= option.bit;
+      }
     }
   }
   return scan;

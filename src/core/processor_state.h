@@ -7,15 +7,16 @@
 
 namespace tavrik {
 
-// Vendor numbers; 0 is a vendor text that is not recognised.
-enum VendorId : uint8_t {
-  kVendorUnknown = 0,
-  kVendorIntel = 1,
-  kVendorAmd = 2,
-  kVendorCyrix = 3,
-  kVendorCentaur = 4,  // IDT and VIA processors
-  kVendorRise = 5,
-  kVendorTransmeta = 6,
+// The vendors; `unknown` is a vendor text that is not recognised. The
+// numbers are those of the vendor texts' order.
+enum class VendorId : uint8_t {
+  unknown = 0,
+  intel = 1,
+  amd = 2,
+  cyrix = 3,
+  centaur = 4,  // IDT and VIA processors
+  rise = 5,
+  transmeta = 6,
 };
 
 // Cache-size conventions of l2_kb and l3_kb: 0 none, 0xFFFF present but not
@@ -46,7 +47,7 @@ struct ProcessorState {
   uint32_t max_centaur_leaf = 0;
 
   // --- vendor and operating system ---------------------------------------
-  uint8_t vendor = kVendorUnknown;
+  VendorId vendor = VendorId::unknown;
   uint16_t os_version = 0;  // major * 256 + minor
   uint32_t is_wow64 = 0;
 
@@ -75,5 +76,44 @@ struct ProcessorState {
   uint16_t speed_tenths = 0;
   uint16_t speed_attempts = 0;  // shared budget of the whole run
 };
+
+// --- the signature forms that the rules compare ----------------------------
+// Each takes the whole signature word (leaf 1 EAX, or cpuid_sign with its
+// product class).
+
+// Family, model and stepping (bits 0-11) read as the number 0xFMS.
+constexpr uint32_t short_signature(uint32_t sign) {
+  return sign & 0x00000FFF;
+}
+
+// Without the processor-type bits and the product class, but with the
+// extended model and family.
+constexpr uint32_t masked_signature(uint32_t sign) {
+  return sign & 0x0FFF0FFF;
+}
+
+// The masked signature without the stepping.
+constexpr uint32_t masked_signature_no_stepping(uint32_t sign) {
+  return sign & 0x0FFF0FF0;
+}
+
+// Bits 4-23: model, family, processor type and the extended model and
+// family; neither the stepping nor the product class.
+constexpr uint32_t family_and_model(uint32_t sign) {
+  return sign & 0x00FFFFF0;
+}
+
+inline uint32_t short_signature(const ProcessorState& s) {
+  return short_signature(s.cpuid_sign);
+}
+inline uint32_t masked_signature(const ProcessorState& s) {
+  return masked_signature(s.cpuid_sign);
+}
+inline uint32_t masked_signature_no_stepping(const ProcessorState& s) {
+  return masked_signature_no_stepping(s.cpuid_sign);
+}
+inline uint32_t family_and_model(const ProcessorState& s) {
+  return family_and_model(s.cpuid_sign);
+}
 
 }  // namespace tavrik

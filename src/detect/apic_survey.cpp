@@ -4,12 +4,12 @@
 
 namespace tavrik {
 
-namespace {
-
 // Widths above 8 cover the whole 8-bit APIC ID.
-uint32_t clamped_width(int width) {
+uint32_t clamped_id_width(int width) {
   return static_cast<uint32_t>(width < 0 ? 0 : (width > 8 ? 8 : width));
 }
+
+namespace {
 
 uint8_t low_bits_mask(uint32_t width) {
   return static_cast<uint8_t>((1u << width) - 1);
@@ -55,8 +55,8 @@ void correct_core_count(RunContext& ctx) {
   if (count == 0 || (s.apic_ids[0] == 0 && (count == 1 || s.apic_ids[1] == 0))) {
     return;
   }
-  const uint32_t smt_width = clamped_width(s.smt_bits);
-  const uint32_t core_width = clamped_width(int{s.core_smt_bits} - int{s.smt_bits});
+  const uint32_t smt_width = clamped_id_width(s.smt_bits);
+  const uint32_t core_width = core_id_width(s);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t id = s.apic_ids[i];
     s.smt_ids[i] = static_cast<uint8_t>(id & low_bits_mask(smt_width));

@@ -1,15 +1,12 @@
 // The L1 cache size of one core: data and instruction cache together.
+#include <span>
+
 #include "detect/cache_walks.h"
 #include "detect/detect.h"
 
 namespace tavrik {
 
 namespace {
-
-struct DescriptorSize {
-  uint8_t descriptor;
-  uint16_t kb;
-};
 
 // Level-1 data and instruction caches, and the trace caches (0x70-0x73),
 // whose thousands of micro-operations count as KB.
@@ -32,8 +29,7 @@ void add_leaf4_l1(RunContext& ctx, uint8_t kind, uint32_t ebx, uint32_t ecx) {
 
 void l1_descriptor_handler(RunContext& ctx, uint32_t value) {
   ProcessorState& s = ctx.state;
-  for (int i = 0; i < 4; ++i) {
-    const uint8_t byte = static_cast<uint8_t>(value >> (8 * i));
+  for (const uint8_t byte : descriptor_bytes(value)) {
     if (byte == kDescriptorUseLeaf4) {
       if (s.max_std_leaf >= 4) {
         s.l1_kb = 0;
@@ -41,12 +37,7 @@ void l1_descriptor_handler(RunContext& ctx, uint32_t value) {
       }
       return;
     }
-    for (const DescriptorSize& d : kL1Descriptors) {
-      if (d.descriptor == byte) {
-        add_kb(s, d.kb);
-        break;
-      }
-    }
+    add_kb(s, descriptor_kb(kL1Descriptors, byte));
   }
 }
 
@@ -60,11 +51,33 @@ void extended_l1(RunContext& ctx) {
   const CpuidRegs r = ctx.platform.cpuid(0x80000005, 0);
   uint32_t instruction = r.edx >> 24;
   // Family 15h reports the instruction cache that two cores share.
-  const uint32_t family_model = s.cpuid_sign & 0x00FFFFF0;
+  const uint32_t family_model = family_and_model(s);
   if (family_model >= 0x600F00 && family_model < 0x700F00) {
     instruction /= 2;
   }
   s.l1_kb = (r.ecx >> 24) + instruction;
+}
+
+// The fixed sizes of the processors before the size could be read: below
+// each short signature, its size.
+struct FixedSize {
+  uint32_t below;
+  uint32_t kb;
+};
+
+constexpr FixedSize kIntelFixedSizes[] = {{0x480, 8}, {0x530, 16}, {0x600, 32}};
+constexpr FixedSize kAmdFixedSizes[] = {{0x4E0, 8}, {0x500, 16}, {0x510, 24}};
+
+// Sets the fixed size of the first row the signature is below; false when it
+// is above them all.
+bool fixed_size(ProcessorState& s, uint32_t sig, std::span<const FixedSize> sizes) {
+  for (const FixedSize& row : sizes) {
+    if (sig < row.below) {
+      s.l1_kb = row.kb;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -73,52 +86,40 @@ void detect_l1_cache(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   const uint32_t sig = short_signature(s);
   switch (s.vendor) {
-    case kVendorIntel:
-      if (sig < 0x480) {
-        s.l1_kb = 8;
-      } else if (sig < 0x530) {
-        s.l1_kb = 16;
-      } else if (sig < 0x600) {
-        s.l1_kb = 32;
-      } else {
+    case VendorId::intel:
+      if (!fixed_size(s, sig, kIntelFixedSizes)) {
         s.l1_kb = 0;
         leaf2_register_walk(ctx, l1_descriptor_handler);
       }
       break;
-    case kVendorAmd:
-      if (sig < 0x4E0) {
-        s.l1_kb = 8;
-      } else if (sig < 0x500) {
-        s.l1_kb = 16;
-      } else if (sig < 0x510) {
-        s.l1_kb = 24;
-      } else {
+    case VendorId::amd:
+      if (!fixed_size(s, sig, kAmdFixedSizes)) {
         extended_l1(ctx);
       }
       break;
-    case kVendorCyrix:
+    case VendorId::cyrix:
       if (sig >= 0x490) {
         s.l1_kb = sig < 0x600 ? 16 : 64;
       }
       break;
-    case kVendorCentaur:
+    case VendorId::centaur:
       if (sig >= 0x580) {
         extended_l1(ctx);
       } else if (sig >= 0x540) {
         s.l1_kb = 64;
       }
       break;
-    case kVendorRise:
+    case VendorId::rise:
       if (sig >= 0x500) {
         s.l1_kb = sig < 0x530 ? 16 : 0;
       }
       break;
-    case kVendorTransmeta:
+    case VendorId::transmeta:
       if (sig >= 0x500) {
         extended_l1(ctx);
       }
       break;
-    default:
+    case VendorId::unknown:
       break;
   }
 }

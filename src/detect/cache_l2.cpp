@@ -6,11 +6,6 @@ namespace tavrik {
 
 namespace {
 
-struct DescriptorSize {
-  uint8_t descriptor;
-  uint16_t kb;
-};
-
 // Level-2 descriptors outside the nibble rule. 0x49 is handled apart: it
 // names the L2 only below family 0xF.
 constexpr DescriptorSize kL2Descriptors[] = {
@@ -32,13 +27,6 @@ uint32_t extended_l2_kb(RunContext& ctx) {
   return has_extended_l2_leaf(ctx) ? ctx.platform.cpuid(0x80000006, 0).ecx >> 16 : 0;
 }
 
-void take_leaf4_l2(RunContext& ctx, uint8_t kind, uint32_t ebx, uint32_t ecx) {
-  // A later level-2 entry replaces an earlier one.
-  if (kind == kKindL2Unified) {
-    ctx.state.l2_kb = cache_field_kb(leaf4_cache_size(ebx, ecx));
-  }
-}
-
 void l2_descriptor_handler(RunContext& ctx, uint32_t value) {
   ProcessorState& s = ctx.state;
   // The first value that settles the size wins; "none" settles it too.
@@ -57,11 +45,10 @@ void l2_descriptor_handler(RunContext& ctx, uint32_t value) {
     return;
   }
 
-  for (int i = 0; i < 4; ++i) {
-    const uint8_t byte = static_cast<uint8_t>(value >> (8 * i));
+  for (const uint8_t byte : descriptor_bytes(value)) {
     if (byte == kDescriptorUseLeaf4) {
       if (s.max_std_leaf >= 4) {
-        leaf4_cache_walk(ctx, take_leaf4_l2);
+        take_leaf4_size(ctx, kKindL2Unified, s.l2_kb);
       }
       return;
     }
@@ -72,11 +59,9 @@ void l2_descriptor_handler(RunContext& ctx, uint32_t value) {
       }
       continue;
     }
-    for (const DescriptorSize& d : kL2Descriptors) {
-      if (d.descriptor == byte) {
-        s.l2_kb = d.kb;
-        return;
-      }
+    if (const uint32_t kb = descriptor_kb(kL2Descriptors, byte); kb != 0) {
+      s.l2_kb = kb;
+      return;
     }
   }
 }
@@ -146,20 +131,21 @@ void centaur_l2(RunContext& ctx) {
 
 void detect_l2_cache(RunContext& ctx) {
   switch (ctx.state.vendor) {
-    case kVendorIntel:
+    case VendorId::intel:
       intel_l2(ctx);
       break;
-    case kVendorAmd:
+    case VendorId::amd:
       amd_l2(ctx);
       break;
-    case kVendorCyrix:
-    case kVendorTransmeta:
+    case VendorId::cyrix:
+    case VendorId::transmeta:
       cyrix_transmeta_l2(ctx);
       break;
-    case kVendorCentaur:
+    case VendorId::centaur:
       centaur_l2(ctx);
       break;
-    default:
+    case VendorId::unknown:
+    case VendorId::rise:
       break;
   }
 }

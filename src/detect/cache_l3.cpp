@@ -6,11 +6,6 @@ namespace tavrik {
 
 namespace {
 
-struct DescriptorSize {
-  uint8_t descriptor;
-  uint16_t kb;
-};
-
 constexpr uint8_t kDescriptorNoL3 = 0x40;
 
 // Level-3 descriptors; here 0x49 counts for every signature.
@@ -22,35 +17,25 @@ constexpr DescriptorSize kL3Descriptors[] = {
     {0xEB, 18432}, {0xEC, 24576},
 };
 
-void take_leaf4_l3(RunContext& ctx, uint8_t kind, uint32_t ebx, uint32_t ecx) {
-  // A later level-3 entry replaces an earlier one.
-  if (kind == kKindL3Unified) {
-    ctx.state.l3_kb = cache_field_kb(leaf4_cache_size(ebx, ecx));
-  }
-}
-
 void l3_descriptor_handler(RunContext& ctx, uint32_t value) {
   ProcessorState& s = ctx.state;
   if (s.l3_kb != kCacheUnknown) {
     return;
   }
-  for (int i = 0; i < 4; ++i) {
-    const uint8_t byte = static_cast<uint8_t>(value >> (8 * i));
+  for (const uint8_t byte : descriptor_bytes(value)) {
     if (byte == kDescriptorNoL3) {
       s.l3_kb = kCacheNone;
       return;
     }
     if (byte == kDescriptorUseLeaf4) {
       if (s.max_std_leaf >= 4) {
-        leaf4_cache_walk(ctx, take_leaf4_l3);
+        take_leaf4_size(ctx, kKindL3Unified, s.l3_kb);
       }
       return;
     }
-    for (const DescriptorSize& d : kL3Descriptors) {
-      if (d.descriptor == byte) {
-        s.l3_kb = d.kb;
-        return;
-      }
+    if (const uint32_t kb = descriptor_kb(kL3Descriptors, byte); kb != 0) {
+      s.l3_kb = kb;
+      return;
     }
   }
 }
@@ -89,15 +74,11 @@ void amd_l3(RunContext& ctx) {
 }  // namespace
 
 void detect_l3_cache(RunContext& ctx) {
-  switch (ctx.state.vendor) {
-    case kVendorIntel:
-      intel_l3(ctx);
-      break;
-    case kVendorAmd:
-      amd_l3(ctx);
-      break;
-    default:
-      break;
+  // Only Intel and AMD have an L3 rule.
+  if (ctx.state.vendor == VendorId::intel) {
+    intel_l3(ctx);
+  } else if (ctx.state.vendor == VendorId::amd) {
+    amd_l3(ctx);
   }
 }
 

@@ -15,14 +15,13 @@ void leaf2_register_walk(RunContext& ctx, DescriptorHandler handler) {
   }
 }
 
-void leaf4_cache_walk(RunContext& ctx, CacheEntryVisitor visit) {
-  for (uint32_t subleaf = 0; subleaf < kMaxLeaf4Subleaves; ++subleaf) {
-    const CpuidRegs r = ctx.platform.cpuid(4, subleaf);
-    if ((r.eax & 0x1F) == 0) {
-      return;
+uint32_t descriptor_kb(std::span<const DescriptorSize> table, uint8_t descriptor) {
+  for (const DescriptorSize& row : table) {
+    if (row.descriptor == descriptor) {
+      return row.kb;
     }
-    visit(ctx, static_cast<uint8_t>(r.eax & 0xFF), r.ebx, r.ecx);
   }
+  return 0;
 }
 
 uint64_t leaf4_cache_size(uint32_t ebx, uint32_t ecx) {

@@ -32,7 +32,7 @@ void read_cpuid_snapshot(RunContext& ctx) {
   const CpuidRegs leaf1 = p.cpuid(1, 0);
   s.cpuid_sign = leaf1.eax;
   s.leaf1_edx = leaf1.edx;
-  if ((leaf1.eax & 0x0FFF0FFF) >= 0x670) {
+  if (masked_signature(leaf1.eax) >= 0x670) {
     s.leaf1_ecx = leaf1.ecx;
     s.leaf1_ebx = leaf1.ebx;
     s.brand_index = static_cast<uint8_t>(leaf1.ebx & 0xFF);

@@ -17,8 +17,12 @@ void count_processors(RunContext& ctx);     // threads, cores, htt, physical_cpu
 void survey_apic_ids(RunContext& ctx);
 void correct_core_count(RunContext& ctx);
 
-// The text a report writes in front of the model text, for vendors 1 to 6.
-enum class NameForm { long_form, short_form };
-const char* vendor_display_name(const ProcessorState& state, NameForm form);
+// The core-id field of the APIC ID: core_smt_bits - smt_bits bits wide, the
+// width clamped to 0..8, the width of the recorded APIC IDs (wider fields
+// cover the whole ID).
+uint32_t clamped_id_width(int width);
+inline uint32_t core_id_width(const ProcessorState& s) {
+  return clamped_id_width(int{s.core_smt_bits} - int{s.smt_bits});
+}
 
 }  // namespace tavrik

@@ -1,12 +1,12 @@
 // Processor, core and thread counts: logical processors from the operating
 // system, cores and Hyper-Threading from CPUID, physical processors from both.
+#include "core/cpuid_bits.h"
 #include "detect/detect.h"
 
 namespace tavrik {
 
 namespace {
 
-constexpr uint32_t kHttFlag = 1u << 28;  // CPUID.1.EDX
 constexpr uint32_t kRelationProcessorCore = 0;
 // Relationship (4 bytes), Size (4 bytes) and the Flags byte of a core record.
 constexpr uint32_t kCoreRecordHeader = 9;
@@ -139,7 +139,7 @@ void intel_cores(RunContext& ctx) {
   if (s.max_std_leaf >= 4) {
     s.cores = static_cast<uint8_t>((ctx.platform.cpuid(4, 0).eax >> 26) + 1);
   }
-  if ((s.leaf1_edx & kHttFlag) != 0) {
+  if (has_feature(s, cpuid::kHtt)) {
     shared_hyper_threading_rule(s, s.cores);
   }
 }
@@ -147,7 +147,7 @@ void intel_cores(RunContext& ctx) {
 void amd_cores(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   // Without the HTT flag or leaf 0x80000008 the processor has one core.
-  if ((s.leaf1_edx & kHttFlag) == 0 || s.max_ext_leaf < 0x80000008) {
+  if (!has_feature(s, cpuid::kHtt) || s.max_ext_leaf < 0x80000008) {
     return;
   }
   // Up to 256 cores: counted in 32 bits and narrowed after the halving.
@@ -164,12 +164,9 @@ void amd_cores(RunContext& ctx) {
   s.cores = at_most_255(cores);
 }
 
-// 2 to the power of the core-id width, kept in 8 bits (256 stores 0). The
-// width is clamped to 0..8, the width of the recorded APIC IDs.
+// 2 to the power of the core-id width, kept in 8 bits (256 stores 0).
 void set_core_id_span(ProcessorState& s) {
-  int width = int{s.core_smt_bits} - int{s.smt_bits};
-  width = width < 0 ? 0 : (width > 8 ? 8 : width);
-  s.core_id_span = static_cast<uint8_t>((1u << width) & 0xFF);
+  s.core_id_span = static_cast<uint8_t>((1u << core_id_width(s)) & 0xFF);
 }
 
 void count_physical_processors(ProcessorState& s) {
@@ -192,9 +189,9 @@ void count_processors(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   count_threads(ctx);
   survey_apic_ids(ctx);
-  if (s.vendor == kVendorIntel) {
+  if (s.vendor == VendorId::intel) {
     intel_cores(ctx);
-  } else if (s.vendor == kVendorAmd) {
+  } else if (s.vendor == VendorId::amd) {
     amd_cores(ctx);
   }
   set_core_id_span(s);

@@ -25,55 +25,56 @@ bool stepping_wildcard(uint32_t row_key, uint32_t model_key) {
   return (row_key & 0xF) == 0 && row_key == (model_key & ~0xFu);
 }
 
-bool long_rule_matches(uint8_t vendor, uint32_t row_key, uint32_t model_key) {
+bool long_rule_matches(VendorId vendor, uint32_t row_key, uint32_t model_key) {
   if (row_key == kFallbackKey) {
     return true;
   }
   if (row_key == model_key) {
     return true;
   }
-  if (vendor == kVendorIntel && model_key >= kIntelExactFrom) {
+  if (vendor == VendorId::intel && model_key >= kIntelExactFrom) {
     return false;
   }
-  if (vendor == kVendorAmd && (model_key & 0xFFFF) >= kAmdExactFrom) {
+  if (vendor == VendorId::amd && (model_key & 0xFFFF) >= kAmdExactFrom) {
     return false;
   }
-  if (vendor == kVendorAmd && (model_key & 0xFFF0) == kAmdK6_2) {
+  if (vendor == VendorId::amd && (model_key & 0xFFF0) == kAmdK6_2) {
     return row_key == (model_key & ~0x7u);
   }
-  if (vendor == kVendorAmd && (model_key & 0xFFF0) == kAmdK6Plus) {
+  if (vendor == VendorId::amd && (model_key & 0xFFF0) == kAmdK6Plus) {
     return row_key == (model_key & ~0x3u);
   }
   return stepping_wildcard(row_key, model_key);
 }
 
-bool short_rule_matches(uint8_t vendor, uint32_t row_key, uint32_t model_key) {
+bool short_rule_matches(VendorId vendor, uint32_t row_key, uint32_t model_key) {
   if (row_key == kFallbackKey) {
     return true;
   }
   if (row_key == model_key) {
     return true;
   }
-  if (vendor == kVendorAmd && (model_key & 0xFFF0) == kAmdK6Plus) {
+  if (vendor == VendorId::amd && (model_key & 0xFFF0) == kAmdK6Plus) {
     return row_key == (model_key & ~0x3u);
   }
   return stepping_wildcard(row_key, model_key);
 }
 
 struct VendorTables {
+  VendorId vendor;
   ModelTable (*long_table)();
   ModelTable (*short_table)();
 };
 
-// Indexed by VendorId; vendor 0 has no tables.
-constexpr std::array<VendorTables, 7> kVendorTables = {{
-    {nullptr, nullptr},
-    {intel_long_table, intel_short_table},
-    {amd_long_table, amd_short_table},
-    {cyrix_long_table, cyrix_short_table},
-    {centaur_long_table, centaur_short_table},
-    {rise_table, rise_table},
-    {transmeta_table, transmeta_table},
+// The tables of each recognised vendor; a vendor that is not recognised has
+// none.
+constexpr std::array<VendorTables, 6> kVendorTables = {{
+    {VendorId::intel, intel_long_table, intel_short_table},
+    {VendorId::amd, amd_long_table, amd_short_table},
+    {VendorId::cyrix, cyrix_long_table, cyrix_short_table},
+    {VendorId::centaur, centaur_long_table, centaur_short_table},
+    {VendorId::rise, rise_table, rise_table},
+    {VendorId::transmeta, transmeta_table, transmeta_table},
 }};
 
 // The added table of the recent processors that each base table falls back
@@ -109,10 +110,10 @@ ModelTable added_table_of(ModelTable base) {
 }
 
 // The first row of `table` that matches under the rule, or nullptr.
-const ModelEntry* first_match(const ProcessorState& state, ModelTable table, LookupRule rule) {
+const ModelEntry* first_match(const ProcessorState& state, ModelTable table, NameForm form) {
   const uint32_t model_key = state.cpuid_sign & ~kDualProcessorBit;
   for (const ModelEntry& row : table) {
-    const bool match = rule == LookupRule::long_rule
+    const bool match = form == NameForm::long_form
                            ? long_rule_matches(state.vendor, row.key, model_key)
                            : short_rule_matches(state.vendor, row.key, model_key);
     if (match) {
@@ -124,16 +125,17 @@ const ModelEntry* first_match(const ProcessorState& state, ModelTable table, Loo
 
 }  // namespace
 
-ModelTable model_table_for(uint8_t vendor, LookupRule rule) {
-  if (vendor == kVendorUnknown || vendor >= kVendorTables.size()) {
-    return {};
+ModelTable model_table_for(VendorId vendor, NameForm form) {
+  for (const VendorTables& tables : kVendorTables) {
+    if (tables.vendor == vendor) {
+      return form == NameForm::long_form ? tables.long_table() : tables.short_table();
+    }
   }
-  const VendorTables& tables = kVendorTables[vendor];
-  return rule == LookupRule::long_rule ? tables.long_table() : tables.short_table();
+  return {};
 }
 
-const char* lookup_model_text(const ProcessorState& state, ModelTable table, LookupRule rule) {
-  const ModelEntry* row = first_match(state, table, rule);
+const char* lookup_model_text(const ProcessorState& state, ModelTable table, NameForm form) {
+  const ModelEntry* row = first_match(state, table, form);
   if (row == nullptr) {
     // Unreachable for the tables of this program: each ends in its fallback
     // row. An empty table (vendor not recognised) has no text.
@@ -142,7 +144,7 @@ const char* lookup_model_text(const ProcessorState& state, ModelTable table, Loo
   if (row->key == kFallbackKey) {
     // The base table does not know the processor: its added table may, and
     // where that has no row either the fallback text stands.
-    if (const ModelEntry* added = first_match(state, added_table_of(table), rule)) {
+    if (const ModelEntry* added = first_match(state, added_table_of(table), form)) {
       return added->text;
     }
   }

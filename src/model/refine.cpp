@@ -6,17 +6,15 @@
 
 namespace tavrik {
 
-void refine_product_class(RunContext& ctx) {
-  switch (ctx.state.vendor) {
-    case kVendorIntel:
-      refine_intel_product_class(ctx);
-      break;
-    case kVendorAmd:
-      refine_amd_product_class(ctx);
-      break;
-    default:
-      break;
+ClockOutcome refine_product_class(RunContext& ctx) {
+  // Only Intel and AMD have product classes.
+  if (ctx.state.vendor == VendorId::intel) {
+    return refine_intel_product_class(ctx);
   }
+  if (ctx.state.vendor == VendorId::amd) {
+    refine_amd_product_class(ctx);
+  }
+  return {};
 }
 
 }  // namespace tavrik

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/run_context.h"
+#include "detect/clock.h"
 
 namespace tavrik {
 
@@ -16,17 +17,19 @@ inline uint32_t product_class(const ProcessorState& state) {
   return state.cpuid_sign >> kClassShift;
 }
 
-// "The class becomes n": the four class bits are replaced.
+// Replaces the four class bits with n.
 inline void set_product_class(ProcessorState& state, uint32_t n) {
   state.cpuid_sign = (state.cpuid_sign & ~kClassMask) | (n << kClassShift);
 }
 
-// "Set class bits n": n is ORed into the class bits.
+// ORs n into the class bits: a rule that adds a mark (Celeron, multi-core)
+// to what earlier rules set.
 inline void set_class_bits(ProcessorState& state, uint32_t n) {
   state.cpuid_sign |= n << kClassShift;
 }
 
-void refine_intel_product_class(RunContext& ctx);
+// Returns the outcome of the clock measurement that two signatures need.
+ClockOutcome refine_intel_product_class(RunContext& ctx);
 void refine_amd_product_class(RunContext& ctx);
 
 }  // namespace tavrik

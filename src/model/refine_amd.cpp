@@ -6,6 +6,9 @@
 //
 // At most one class is ever written: each rule works out the final class and
 // the class bits go from 0 to it in one step. Class 0 means no class.
+#include <cstddef>
+
+#include "core/cpuid_bits.h"
 #include "model/model.h"
 #include "model/refine.h"
 
@@ -13,12 +16,7 @@ namespace tavrik {
 
 namespace {
 
-constexpr uint32_t kNoClass = 0;
-
-// Leaf 0x80000001 EDX bit 19: multiprocessor capable. Leaf 0x80000007 EDX
-// bits 1 and 2: frequency-ID and voltage-ID control.
-constexpr uint32_t kMpCapable = 0x00080000;
-constexpr uint32_t kFidVidControl = 0x00000006;
+constexpr uint8_t kNoClass = 0;
 
 // The Duron and the Sempron of family 6 have an L2 of exactly 64 KB.
 constexpr uint32_t kSmallK7L2 = 0x40;
@@ -56,410 +54,281 @@ uint32_t k7_class(RunContext& ctx) {
   if (s.l2_kb == kSmallK7L2) {
     return 8;
   }
-  if ((s.ext1_edx & kMpCapable) == 0) {
+  if (!has_feature(s, cpuid::kMpCapable)) {
     return kNoClass;
   }
+  // A processor with frequency-ID or voltage-ID control is a mobile part.
+  constexpr uint32_t kFidVidControl = cpuid::kPowerFidControl | cpuid::kPowerVidControl;
   if ((ctx.platform.cpuid(0x80000007, 0).edx & kFidVidControl) != 0) {
     return kNoClass;
   }
   return 4;
 }
 
-// Table A: family 0Fh, extended models 0 to 3, by the brand table index.
+// The brand-table-index rule of family 0Fh, extended models 0 to 3: ranges
+// of the index and their class.
+struct IndexRange {
+  uint8_t first;
+  uint8_t last;
+  uint8_t product_class;
+};
+
+constexpr IndexRange kK8BrandIndexClasses[] = {
+    {.first = 0x0A, .last = 0x0B, .product_class = 3},
+    {.first = 0x0C, .last = 0x17, .product_class = 6},
+    {.first = 0x1D, .last = 0x1E, .product_class = 2},
+    {.first = 0x21, .last = 0x23, .product_class = 4},
+    {.first = 0x26, .last = 0x26, .product_class = 4},
+    {.first = 0x29, .last = 0x3D, .product_class = 6},
+};
+
 uint32_t k8_class_by_brand_table_index(const ProcessorState& s) {
   const uint32_t index =
       s.brand_index != 0 ? ((s.brand_index >> 5) & 7u) * 4 : (s.ext1_ebx >> 6) & 0x3F;
-  switch (index) {
-    case 0x0A:
-    case 0x0B:
-      return 3;
-    case 0x1D:
-    case 0x1E:
-      return 2;
-    case 0x21:
-    case 0x22:
-    case 0x23:
-    case 0x26:
-      return 4;
-    default:
-      break;
-  }
-  if ((index >= 0x0C && index <= 0x17) || (index >= 0x29 && index <= 0x3D)) {
-    return 6;
+  for (const IndexRange& row : kK8BrandIndexClasses) {
+    if (index >= row.first && index <= row.last) {
+      return row.product_class;
+    }
   }
   return kNoClass;
 }
 
-// Table B: family 0Fh, extended model 4 and up, by the brand number.
+// The brand-number rule of family 0Fh, extended model 4 and up: a brand
+// number, the values of the model's low two bits it holds for (bit m set
+// for value m) and its class.
+struct BrandNumberRow {
+  uint16_t brand;
+  uint8_t models;
+  uint8_t product_class;
+};
+
+constexpr uint8_t kAnyModel = 0xF;
+constexpr uint8_t kModel0 = 0x1;
+constexpr uint8_t kModel1 = 0x2;
+constexpr uint8_t kModels1To3 = 0xE;
+
+constexpr BrandNumberRow kK8BrandNumberClasses[] = {
+    {.brand = 0x029, .models = kAnyModel, .product_class = 4},
+    {.brand = 0x032, .models = kAnyModel, .product_class = 4},
+    {.brand = 0x033, .models = kAnyModel, .product_class = 4},
+    {.brand = 0x034, .models = kAnyModel, .product_class = 4},
+    {.brand = 0x039, .models = kAnyModel, .product_class = 4},
+    {.brand = 0x061, .models = kAnyModel, .product_class = 4},
+    {.brand = 0x10A, .models = kAnyModel, .product_class = 4},
+    {.brand = 0x138, .models = kAnyModel, .product_class = 4},
+    {.brand = 0x049, .models = kAnyModel, .product_class = 1},
+    {.brand = 0x060, .models = kAnyModel, .product_class = 1},
+    {.brand = 0x058, .models = kAnyModel, .product_class = 3},
+    {.brand = 0x00E, .models = kModel0, .product_class = 4},
+    {.brand = 0x01B, .models = kModel0, .product_class = 4},
+    {.brand = 0x01E, .models = kModel0, .product_class = 4},
+    {.brand = 0x021, .models = kModel0, .product_class = 4},
+    {.brand = 0x118, .models = kModel0, .product_class = 4},
+    {.brand = 0x00B, .models = kModels1To3, .product_class = 6},
+    {.brand = 0x00D, .models = kModels1To3, .product_class = 6},
+    {.brand = 0x00E, .models = kModels1To3, .product_class = 6},
+    {.brand = 0x001, .models = kModel1, .product_class = 6},
+    {.brand = 0x003, .models = kModel1, .product_class = 6},
+    {.brand = 0x009, .models = kModel1, .product_class = 6},
+    {.brand = 0x021, .models = kModel1, .product_class = 6},
+    {.brand = 0x023, .models = kModel1, .product_class = 6},
+    {.brand = 0x025, .models = kModel1, .product_class = 6},
+    {.brand = 0x026, .models = kModel1, .product_class = 6},
+};
+
 uint32_t k8_class_by_brand_number(const ProcessorState& s) {
   const uint32_t brand = (s.ext1_ebx & 0x7FFF) >> 6;
-  switch (brand) {
-    case 0x029:
-    case 0x032:
-    case 0x033:
-    case 0x034:
-    case 0x039:
-    case 0x061:
-    case 0x10A:
-    case 0x138:
-      return 4;
-    case 0x049:
-    case 0x060:
-      return 1;
-    case 0x058:
-      return 3;
-    default:
-      break;
-  }
-  // The low two bits of the model.
-  const uint32_t m = (s.cpuid_sign >> 4) & 3;
-  if (m == 0) {
-    switch (brand) {
-      case 0x00E:
-      case 0x01B:
-      case 0x01E:
-      case 0x021:
-      case 0x118:
-        return 4;
-      default:
-        return kNoClass;
-    }
-  }
-  switch (brand) {
-    case 0x00B:
-    case 0x00D:
-    case 0x00E:
-      return 6;
-    default:
-      break;
-  }
-  if (m == 1) {
-    switch (brand) {
-      case 0x001:
-      case 0x003:
-      case 0x009:
-      case 0x021:
-      case 0x023:
-      case 0x025:
-      case 0x026:
-        return 6;
-      default:
-        break;
+  const uint32_t model_bit = 1u << ((s.cpuid_sign >> 4) & 3);
+  for (const BrandNumberRow& row : kK8BrandNumberClasses) {
+    if (row.brand == brand && (row.models & model_bit) != 0) {
+      return row.product_class;
     }
   }
   return kNoClass;
 }
 
-// Table C: family 10h.
-uint32_t family_10h_class(uint32_t p, uint32_t s, uint32_t n) {
-  switch (p) {
-    case 0:
-      return s == 0x0005 || s == 0x0105 ? 7 : 6;
-    case 1:
-      switch (s) {
-        case 0x0200:
-        case 0x0C01:
-          return 4;
-        case 0x0003:
-          return 6;
-        case 0x0702:
-        case 0x0A02:
-          return 0xA;
-        case 0x0A03:
-        case 0x0F03:
-          return 0xB;
-        case 0x0701:
-        case 0x0A01:
-        case 0x0B01:
-          return 0xC;
-        case 0x0002:
-        case 0x0302:
-        case 0x0402:
-        case 0x0802:
-          return 0xD;
-        case 0x0203:
-        case 0x0303:
-        case 0x0403:
-        case 0x0703:
-        case 0x0803:
-        case 0x1203:
-        case 0x1303:
-        case 0x1403:
-          return 0xE;
-        case 0x0005:
-          return 0xF;
-        default:
-          return kNoClass;
-      }
-    case 2:
-      switch (s) {
-        case 0x0201:
-        case 0x0401:
-        case 0x0801:
-          return 2;
-        case 0x0001:
-        case 0x0101:
-        case 0x0301:
-        case 0x0701:
-          return 3;
-        case 0x0000:
-          return 4;
-        case 0x0100:
-          return 5;
-        case 0x0501:
-        case 0x0601:
-          return 0xC;
-        case 0x0202:
-        case 0x0302:
-          return 0xD;
-        case 0x0103:
-        case 0x0203:
-        case 0x0303:
-          return 0xE;
-        default:
-          return kNoClass;
-      }
-    case 3:
-      return 7;
-    case 4:
-      switch (s) {
-        case 0x0100:
-        case 0x0300:
-        case 0x0201:
-        case 0x0501:
-          return 1;
-        case 0x0101:
-        case 0x0401:
-          return 3;
-        case 0x0200:
-        case 0x0301:
-          return 5;
-        default:
-          return kNoClass;
-      }
-    case 5:
-      // The brand bits do not count here.
-      if (n == 3) {
-        return 6;
-      }
-      return n == 5 ? 7 : kNoClass;
-    default:
-      return kNoClass;
-  }
-}
+// The package-type rules of families 10h to 17h. A row holds for its package
+// type when the brand selector 0xHHLL, masked, equals its key, and the name
+// text holds its word (when it has one). The first row that holds gives the
+// class; a row of class 0 ends the search with no class.
+constexpr uint16_t kWholeSelector = 0xFFFF;
+constexpr uint16_t kCoreCountField = 0x00FF;  // the brand bits do not count
+constexpr uint16_t kAnySelector = 0;
 
-// Table D: family 11h.
-uint32_t family_11h_class(uint32_t p, uint32_t s) {
-  if (p != 2) {
-    return kNoClass;
-  }
-  switch (s) {
-    case 0x0001:
-    case 0x0101:
-      return 3;
-    case 0x0201:
-      return kNoClass;
-    default:
-      return 4;
-  }
-}
+struct PackageRow {
+  uint8_t package;
+  uint16_t mask = kWholeSelector;
+  uint16_t key = 0;
+  const char* word = nullptr;
+  uint8_t product_class = kNoClass;
+};
 
-// Table E: families 12h and 13h.
-uint32_t family_12h_13h_class(uint32_t p, uint32_t s) {
-  if (p == 1) {
-    switch (s) {
-      case 0x0301:
-      case 0x0501:
-        return 1;
-      case 0x0103:
-      case 0x0303:
-        return 3;
-      default:
-        return kNoClass;
-    }
-  }
-  if (p == 2) {
-    switch (s) {
-      case 0x0C01:
-        return 4;
-      case 0x0D03:
-        return 0xB;
-      case 0x0101:
-      case 0x0201:
-      case 0x0501:
-        return 0xC;
-      case 0x0502:
-        return 0xD;
-      case 0x0503:
-      case 0x0603:
-        return 0xE;
-      default:
-        return kNoClass;
+// Family 10h.
+constexpr PackageRow kFamily10hClasses[] = {
+    {.package = 0, .key = 0x0005, .product_class = 7},
+    {.package = 0, .key = 0x0105, .product_class = 7},
+    {.package = 0, .mask = kAnySelector, .product_class = 6},
+    {.package = 1, .key = 0x0200, .product_class = 4},
+    {.package = 1, .key = 0x0C01, .product_class = 4},
+    {.package = 1, .key = 0x0003, .product_class = 6},
+    {.package = 1, .key = 0x0702, .product_class = 0xA},
+    {.package = 1, .key = 0x0A02, .product_class = 0xA},
+    {.package = 1, .key = 0x0A03, .product_class = 0xB},
+    {.package = 1, .key = 0x0F03, .product_class = 0xB},
+    {.package = 1, .key = 0x0701, .product_class = 0xC},
+    {.package = 1, .key = 0x0A01, .product_class = 0xC},
+    {.package = 1, .key = 0x0B01, .product_class = 0xC},
+    {.package = 1, .key = 0x0002, .product_class = 0xD},
+    {.package = 1, .key = 0x0302, .product_class = 0xD},
+    {.package = 1, .key = 0x0402, .product_class = 0xD},
+    {.package = 1, .key = 0x0802, .product_class = 0xD},
+    {.package = 1, .key = 0x0203, .product_class = 0xE},
+    {.package = 1, .key = 0x0303, .product_class = 0xE},
+    {.package = 1, .key = 0x0403, .product_class = 0xE},
+    {.package = 1, .key = 0x0703, .product_class = 0xE},
+    {.package = 1, .key = 0x0803, .product_class = 0xE},
+    {.package = 1, .key = 0x1203, .product_class = 0xE},
+    {.package = 1, .key = 0x1303, .product_class = 0xE},
+    {.package = 1, .key = 0x1403, .product_class = 0xE},
+    {.package = 1, .key = 0x0005, .product_class = 0xF},
+    {.package = 2, .key = 0x0201, .product_class = 2},
+    {.package = 2, .key = 0x0401, .product_class = 2},
+    {.package = 2, .key = 0x0801, .product_class = 2},
+    {.package = 2, .key = 0x0001, .product_class = 3},
+    {.package = 2, .key = 0x0101, .product_class = 3},
+    {.package = 2, .key = 0x0301, .product_class = 3},
+    {.package = 2, .key = 0x0701, .product_class = 3},
+    {.package = 2, .key = 0x0000, .product_class = 4},
+    {.package = 2, .key = 0x0100, .product_class = 5},
+    {.package = 2, .key = 0x0501, .product_class = 0xC},
+    {.package = 2, .key = 0x0601, .product_class = 0xC},
+    {.package = 2, .key = 0x0202, .product_class = 0xD},
+    {.package = 2, .key = 0x0302, .product_class = 0xD},
+    {.package = 2, .key = 0x0103, .product_class = 0xE},
+    {.package = 2, .key = 0x0203, .product_class = 0xE},
+    {.package = 2, .key = 0x0303, .product_class = 0xE},
+    {.package = 3, .mask = kAnySelector, .product_class = 7},
+    {.package = 4, .key = 0x0100, .product_class = 1},
+    {.package = 4, .key = 0x0300, .product_class = 1},
+    {.package = 4, .key = 0x0201, .product_class = 1},
+    {.package = 4, .key = 0x0501, .product_class = 1},
+    {.package = 4, .key = 0x0101, .product_class = 3},
+    {.package = 4, .key = 0x0401, .product_class = 3},
+    {.package = 4, .key = 0x0200, .product_class = 5},
+    {.package = 4, .key = 0x0301, .product_class = 5},
+    {.package = 5, .mask = kCoreCountField, .key = 3, .product_class = 6},
+    {.package = 5, .mask = kCoreCountField, .key = 5, .product_class = 7},
+};
+
+// Family 11h.
+constexpr PackageRow kFamily11hClasses[] = {
+    {.package = 2, .key = 0x0001, .product_class = 3},
+    {.package = 2, .key = 0x0101, .product_class = 3},
+    {.package = 2, .key = 0x0201, .product_class = kNoClass},
+    {.package = 2, .mask = kAnySelector, .product_class = 4},
+};
+
+// Families 12h and 13h.
+constexpr PackageRow kFamily12h13hClasses[] = {
+    {.package = 1, .key = 0x0301, .product_class = 1},
+    {.package = 1, .key = 0x0501, .product_class = 1},
+    {.package = 1, .key = 0x0103, .product_class = 3},
+    {.package = 1, .key = 0x0303, .product_class = 3},
+    {.package = 2, .key = 0x0C01, .product_class = 4},
+    {.package = 2, .key = 0x0D03, .product_class = 0xB},
+    {.package = 2, .key = 0x0101, .product_class = 0xC},
+    {.package = 2, .key = 0x0201, .product_class = 0xC},
+    {.package = 2, .key = 0x0501, .product_class = 0xC},
+    {.package = 2, .key = 0x0502, .product_class = 0xD},
+    {.package = 2, .key = 0x0503, .product_class = 0xE},
+    {.package = 2, .key = 0x0603, .product_class = 0xE},
+};
+
+// Family 14h.
+constexpr PackageRow kFamily14hClasses[] = {
+    {.package = 0, .key = 0x0200, .product_class = 1},
+    {.package = 0, .key = 0x0101, .product_class = 2},
+    {.package = 0, .key = 0x0201, .product_class = 3},
+    {.package = 0, .key = 0x0501, .product_class = 4},
+    {.package = 0, .key = 0x0601, .product_class = 4},
+    {.package = 0, .key = 0x0701, .product_class = 4},
+};
+
+// Family 15h below model 30h; the brand bits do not count.
+constexpr PackageRow kFamily15hClasses[] = {
+    {.package = 0, .mask = kCoreCountField, .key = 1, .product_class = 0xB},
+    {.package = 0, .mask = kCoreCountField, .key = 3, .product_class = 0xC},
+    {.package = 1, .mask = kAnySelector, .word = "Opteron", .product_class = 5},
+    {.package = 1, .mask = kCoreCountField, .key = 1, .product_class = 0xB},
+    {.package = 1, .mask = kCoreCountField, .key = 3, .product_class = 0xC},
+    {.package = 1, .mask = kCoreCountField, .key = 5, .product_class = 0xD},
+    {.package = 1, .mask = kCoreCountField, .key = 7, .product_class = 0xE},
+    {.package = 2, .mask = kAnySelector, .word = "Sempron", .product_class = 4},
+    {.package = 2, .mask = kAnySelector, .word = "Athlon", .product_class = kNoClass},
+    {.package = 2, .mask = kCoreCountField, .key = 1, .product_class = 0xD},
+    {.package = 2, .mask = kCoreCountField, .key = 3, .product_class = 0xE},
+    {.package = 3, .mask = kCoreCountField, .key = 3, .product_class = 7},
+    {.package = 3, .mask = kCoreCountField, .key = 7, .product_class = 7},
+    {.package = 3, .mask = kCoreCountField, .key = 0xB, .product_class = 7},
+    {.package = 3, .mask = kCoreCountField, .key = 0xF, .product_class = 7},
+    {.package = 5, .mask = kCoreCountField, .key = 5, .product_class = 6},
+    {.package = 5, .mask = kCoreCountField, .key = 7, .product_class = 6},
+};
+
+// Family 15h from model 30h on.
+constexpr PackageRow kFamily15hModel30hClasses[] = {
+    {.package = 0, .mask = kCoreCountField, .key = 1, .product_class = 0xB},
+    {.package = 0, .mask = kCoreCountField, .key = 3, .product_class = 0xC},
+    {.package = 1, .mask = kAnySelector, .word = "Athlon", .product_class = kNoClass},
+    {.package = 1, .mask = kCoreCountField, .key = 1, .product_class = 0xD},
+    {.package = 1, .mask = kCoreCountField, .key = 3, .product_class = 0xE},
+    {.package = 2, .mask = kAnySelector, .word = "Athlon", .product_class = kNoClass},
+    {.package = 2, .mask = kCoreCountField, .key = 1, .product_class = 0xD},
+    {.package = 2, .mask = kCoreCountField, .key = 3, .product_class = 0xE},
+    {.package = 3, .mask = kAnySelector, .word = "Athlon", .product_class = kNoClass},
+    {.package = 3, .mask = kCoreCountField, .key = 1, .product_class = 0xD},
+    {.package = 3, .mask = kCoreCountField, .key = 3, .product_class = 0xE},
+};
+
+// Family 16h.
+constexpr PackageRow kFamily16hClasses[] = {
+    {.package = 0, .mask = kAnySelector, .word = "Opteron", .product_class = 5},
+    {.package = 0, .mask = kCoreCountField, .key = 1, .product_class = 0xC},
+    {.package = 0, .mask = kCoreCountField, .key = 3, .product_class = 0xE},
+    {.package = 1, .mask = kCoreCountField, .key = 1, .product_class = 4},
+    {.package = 1, .mask = kCoreCountField, .key = 3, .product_class = 0xB},
+    {.package = 3, .mask = kCoreCountField, .key = 1, .product_class = 0xD},
+    {.package = 3, .mask = kCoreCountField, .key = 3, .product_class = 0xF},
+};
+
+// Family 17h; here the core count field counts threads.
+constexpr PackageRow kFamily17hClasses[] = {
+    {.package = 0, .mask = kAnySelector, .word = "Athlon", .product_class = kNoClass},
+    {.package = 0, .mask = kCoreCountField, .key = 3, .product_class = 1},
+    {.package = 0, .mask = kCoreCountField, .key = 5, .product_class = 3},
+    {.package = 0, .mask = kCoreCountField, .key = 7, .product_class = 2},
+    {.package = 0, .mask = kCoreCountField, .key = 0xB, .product_class = 3},
+    {.package = 0, .mask = kCoreCountField, .key = 0xF, .product_class = 5},
+    {.package = 2, .mask = kAnySelector, .word = "Athlon", .product_class = 4},
+    {.package = 2, .mask = kCoreCountField, .key = 3, .product_class = 0xB},
+    {.package = 2, .mask = kCoreCountField, .key = 7, .product_class = 0xC},
+    {.package = 2, .mask = kCoreCountField, .key = 0xB, .product_class = 0xD},
+    {.package = 2, .mask = kCoreCountField, .key = 0xF, .product_class = 0xE},
+    {.package = 2, .mask = kCoreCountField, .key = 0x17, .product_class = 0xF},
+    {.package = 2, .mask = kCoreCountField, .key = 0x1F, .product_class = 0xF},
+    {.package = 7, .mask = kAnySelector, .product_class = 0xF},
+};
+
+template <size_t N>
+uint32_t package_class(const ProcessorState& s, const PackageRow (&rows)[N], uint32_t p,
+                       uint32_t selector_value) {
+  for (const PackageRow& row : rows) {
+    if (row.package == p && (selector_value & row.mask) == row.key &&
+        (row.word == nullptr || brand_contains(s, row.word))) {
+      return row.product_class;
     }
   }
   return kNoClass;
-}
-
-// Table F: family 14h.
-uint32_t family_14h_class(uint32_t p, uint32_t s) {
-  if (p != 0) {
-    return kNoClass;
-  }
-  switch (s) {
-    case 0x0200:
-      return 1;
-    case 0x0101:
-      return 2;
-    case 0x0201:
-      return 3;
-    case 0x0501:
-    case 0x0601:
-    case 0x0701:
-      return 4;
-    default:
-      return kNoClass;
-  }
-}
-
-// Table G: family 15h, by package type, core count field and name text; the
-// brand bits do not count.
-uint32_t family_15h_class(const ProcessorState& s, uint32_t p, uint32_t n) {
-  const bool from_model_30h = s.cpuid_sign >= 0x630F00;
-  // Package types 1, 2 and 3 of models 0x30 and up.
-  auto later_model_class = [&]() -> uint32_t {
-    if (brand_contains(s, "Athlon")) {
-      return kNoClass;
-    }
-    if (n == 1) {
-      return 0xD;
-    }
-    return n == 3 ? 0xE : kNoClass;
-  };
-  switch (p) {
-    case 0:
-      if (n == 1) {
-        return 0xB;
-      }
-      return n == 3 ? 0xC : kNoClass;
-    case 1:
-      if (from_model_30h) {
-        return later_model_class();
-      }
-      if (brand_contains(s, "Opteron")) {
-        return 5;
-      }
-      switch (n) {
-        case 1:
-          return 0xB;
-        case 3:
-          return 0xC;
-        case 5:
-          return 0xD;
-        case 7:
-          return 0xE;
-        default:
-          return kNoClass;
-      }
-    case 2:
-      if (from_model_30h) {
-        return later_model_class();
-      }
-      if (brand_contains(s, "Sempron")) {
-        return 4;
-      }
-      if (brand_contains(s, "Athlon")) {
-        return kNoClass;
-      }
-      if (n == 1) {
-        return 0xD;
-      }
-      return n == 3 ? 0xE : kNoClass;
-    case 3:
-      if (from_model_30h) {
-        return later_model_class();
-      }
-      return n == 3 || n == 7 || n == 0xB || n == 0xF ? 7 : kNoClass;
-    case 5:
-      if (from_model_30h) {
-        return kNoClass;
-      }
-      return n == 5 || n == 7 ? 6 : kNoClass;
-    default:
-      return kNoClass;
-  }
-}
-
-// Table H: family 16h.
-uint32_t family_16h_class(const ProcessorState& s, uint32_t p, uint32_t n) {
-  switch (p) {
-    case 0:
-      if (brand_contains(s, "Opteron")) {
-        return 5;
-      }
-      if (n == 1) {
-        return 0xC;
-      }
-      return n == 3 ? 0xE : kNoClass;
-    case 1:
-      if (n == 1) {
-        return 4;
-      }
-      return n == 3 ? 0xB : kNoClass;
-    case 3:
-      if (n == 1) {
-        return 0xD;
-      }
-      return n == 3 ? 0xF : kNoClass;
-    default:
-      return kNoClass;
-  }
-}
-
-// Table I: family 17h; here the core count field counts threads.
-uint32_t family_17h_class(const ProcessorState& s, uint32_t p, uint32_t n) {
-  switch (p) {
-    case 0:
-      if (brand_contains(s, "Athlon")) {
-        return kNoClass;
-      }
-      switch (n) {
-        case 3:
-          return 1;
-        case 5:
-          return 3;
-        case 7:
-          return 2;
-        case 0xB:
-          return 3;
-        case 0xF:
-          return 5;
-        default:
-          return kNoClass;
-      }
-    case 2:
-      if (brand_contains(s, "Athlon")) {
-        return 4;
-      }
-      switch (n) {
-        case 3:
-          return 0xB;
-        case 7:
-          return 0xC;
-        case 0xB:
-          return 0xD;
-        case 0xF:
-          return 0xE;
-        case 0x17:
-        case 0x1F:
-          return 0xF;
-        default:
-          return kNoClass;
-      }
-    case 7:
-      return 0xF;
-    default:
-      return kNoClass;
-  }
 }
 
 // Family 0Fh and later, chosen by the whole signature.
@@ -476,26 +345,29 @@ uint32_t k8_and_later_class(RunContext& ctx) {
     return kNoClass;  // family 18h and later
   }
   const uint32_t p = package_type(s);
-  const uint32_t n = core_count_field(ctx);
+  const uint32_t selector_value = brand_selector(s, core_count_field(ctx));
   if (v < 0x200F00) {
-    return family_10h_class(p, brand_selector(s, n), n);
+    return package_class(s, kFamily10hClasses, p, selector_value);
   }
   if (v < 0x300F00) {
-    return family_11h_class(p, brand_selector(s, n));
+    return package_class(s, kFamily11hClasses, p, selector_value);
   }
   if (v < 0x500F00) {
-    return family_12h_13h_class(p, brand_selector(s, n));
+    return package_class(s, kFamily12h13hClasses, p, selector_value);
   }
   if (v < 0x600F00) {
-    return family_14h_class(p, brand_selector(s, n));
+    return package_class(s, kFamily14hClasses, p, selector_value);
+  }
+  if (v < 0x630F00) {
+    return package_class(s, kFamily15hClasses, p, selector_value);
   }
   if (v < 0x700F00) {
-    return family_15h_class(s, p, n);
+    return package_class(s, kFamily15hModel30hClasses, p, selector_value);
   }
   if (v < 0x800F00) {
-    return family_16h_class(s, p, n);
+    return package_class(s, kFamily16hClasses, p, selector_value);
   }
-  return family_17h_class(s, p, n);
+  return package_class(s, kFamily17hClasses, p, selector_value);
 }
 
 uint32_t amd_product_class(RunContext& ctx) {

@@ -2,10 +2,10 @@
 // cache sizes, the brand index, words of the name text, the core count,
 // Hyper-Threading, CPUID leaves 5 and 6 and, for two signatures, the clock.
 //
-// V below is the whole cpuid_sign at the moment of a test, class included:
-// the steps see what earlier steps set, and a signature in a list matches
-// only while its class has the value written there. Every step writes only
-// bits 28-31 of cpuid_sign.
+// The signature tests compare the whole cpuid_sign at the moment of the test,
+// class included: each rule sees what earlier rules set, and a signature in a
+// list matches only while its class has the value written there. Every rule
+// writes only bits 28-31 of cpuid_sign.
 #include <algorithm>
 #include <array>
 
@@ -17,11 +17,11 @@ namespace tavrik {
 
 namespace {
 
-// The steps in their order; a step hands over to a later one or ends.
-enum class Step {
+// The rules in their order; a rule hands over to a later one or ends.
+enum class Rule {
   end,
   celeron_test,
-  multi_core_step,
+  multi_core_rule,
   first_dispatch,
   second_dispatch,
   pentium_test,
@@ -34,8 +34,8 @@ constexpr std::array<uint32_t, 7> kCeleronTestSignatures = {
     0x00000695, 0x000006D6, 0x000006D8, 0x000006E8, 0x000006EC, 0x000006F6, 0x000006FD,
 };
 
-// Signatures whose routing goes straight to the multi-core step.
-constexpr std::array<uint32_t, 4> kMultiCoreStepSignatures = {
+// Signatures whose routing goes straight to the multi-core rule.
+constexpr std::array<uint32_t, 4> kMultiCoreRuleSignatures = {
     0x000006F2,
     0x000006F5,
     0x000006F7,
@@ -50,13 +50,16 @@ constexpr std::array<uint32_t, 11> kCeleronDualCoreSignatures = {
     0x800806E9, 0x800906E9, 0x800806EB, 0x800806EC, 0x800906EA,
 };
 
-// Celerons whose class is final: the multi-core step leaves them alone.
+// Celerons whose class is final: the multi-core rule leaves them alone.
 constexpr std::array<uint32_t, 15> kFinishedCeleronSignatures = {
     0x800006FD, 0x8001067A, 0x80020652, 0x80020655, 0x900206A7, 0x900306A9, 0x900306C3, 0x900306D4,
     0x900406E3, 0x900506E3, 0x900806E9, 0x900906E9, 0x900806EB, 0x900806EC, 0x900906EA,
 };
 
 constexpr uint8_t kXeonBrandIndex = 0x0B;
+
+// Bits 12-13: the OverDrive and the second processor of a dual system.
+constexpr uint32_t kProcessorTypeBits = 0x00003000;
 
 // Leaf 5 EDX: the C3/C4 and the C5/C6 sub-state counts, and bit 1 of the C1
 // sub-state count. Leaf 6 EAX bit 1: turbo boost available.
@@ -85,22 +88,36 @@ bool turbo_boost(RunContext& ctx) {
   return (ctx.platform.cpuid(6, 0).eax & kTurboBoost) != 0;
 }
 
-// Steps 1 to 5: the entry test, the small-L2 and Pentium III Xeon steps and
-// the routing by V.
-Step route(ProcessorState& s) {
+// The mobile part of a multi-core class: bits 31 and 30 cleared.
+void mark_mobile(ProcessorState& s) {
+  s.cpuid_sign &= ~kClassBits31And30;
+}
+
+// The mobile parts that leaf 5 tells apart by their C-state sub-states.
+Rule mobile_by_sub_states(RunContext& ctx, uint32_t sub_states) {
+  if ((leaf5_edx(ctx) & sub_states) != 0) {
+    mark_mobile(ctx.state);
+  }
+  return Rule::second_dispatch;
+}
+
+// The entry test, the small-L2 Celeron mark, the Pentium III Xeon rules and
+// the routing by signature.
+Rule route(ProcessorState& s) {
   // The entry test leaves out the processor-type bits, so that OverDrive
   // processors and the second processor of a dual system (types 1 and 2) of
   // families 4 and 5 keep class 0 like their standard twins.
-  if ((s.cpuid_sign & ~0x00003000u) < 0x650) {
-    return Step::end;
+  if ((s.cpuid_sign & ~kProcessorTypeBits) < 0x650) {
+    return Rule::end;
   }
   if (s.l2_kb <= 0x80) {
     set_class_bits(s, 8);
   }
-  const uint32_t b = s.cpuid_sign & 0x0FFFFFF0;
+  // The processor type is kept here, the class and the stepping are not.
+  const uint32_t b = s.cpuid_sign & ~(kClassMask | 0xFu);
   if (b == 0x670) {
     if (s.l2_kb < 0x400) {
-      return Step::end;
+      return Rule::end;
     }
     set_class_bits(s, 4);
   }
@@ -110,30 +127,33 @@ Step route(ProcessorState& s) {
 
   const uint32_t v = s.cpuid_sign;
   if (is_one_of(v, kCeleronTestSignatures)) {
-    return Step::celeron_test;
+    return Rule::celeron_test;
   }
-  if (is_one_of(v, kMultiCoreStepSignatures)) {
-    return Step::multi_core_step;
+  if (is_one_of(v, kMultiCoreRuleSignatures)) {
+    return Rule::multi_core_rule;
   }
   if (v < 0x6B0) {
-    return Step::end;
+    return Rule::end;
   }
   if (v < 0xF00) {
     if ((s.brand_index & 1) != 0) {
       set_class_bits(s, 8);
     }
-    return Step::end;
+    return Rule::end;
   }
-  // 0xF00 and above, which includes every V whose class is no longer 0.
-  return Step::celeron_test;
+  // 0xF00 and above, which includes every signature whose class is no
+  // longer 0.
+  return Rule::celeron_test;
 }
 
-// Step 6.
-Step celeron_test(ProcessorState& s) {
+// The Celeron test: a Celeron brand index or name text marks class 8; the
+// listed signatures with two or more cores are Celeron Dual-Core, and a
+// 0x10661 Celeron with an L2 of 512 KB or less takes class 2.
+Rule celeron_test(ProcessorState& s) {
   const bool celeron =
       is_one_of(s.brand_index, kCeleronBrandIndexes) || brand_contains(s, "Celeron");
   if (!celeron) {
-    return Step::multi_core_step;
+    return Rule::multi_core_rule;
   }
   set_class_bits(s, 8);
   if (is_one_of(s.cpuid_sign, kCeleronDualCoreSignatures) && s.cores >= 2) {
@@ -142,58 +162,54 @@ Step celeron_test(ProcessorState& s) {
   if (s.cpuid_sign == 0x80010661 && s.l2_kb <= 0x200) {
     set_product_class(s, 2);
   }
-  return Step::multi_core_step;
+  return Rule::multi_core_rule;
 }
 
-// Step 7.
-Step multi_core_step(ProcessorState& s) {
+// The multi-core rule: two or more cores mark class 0xC, four or more 0xE.
+Rule multi_core_rule(ProcessorState& s) {
   if (is_one_of(s.cpuid_sign, kFinishedCeleronSignatures)) {
-    return Step::xeon_rule;
+    return Rule::xeon_rule;
   }
   if (s.cores < 2) {
-    return Step::xeon_rule;
+    return Rule::xeon_rule;
   }
   set_class_bits(s, 0xC);
   if (s.cores >= 4) {
     set_class_bits(s, 0xE);
   }
-  return Step::first_dispatch;
+  return Rule::first_dispatch;
 }
 
-// Step 8: the first dispatch by V.
-Step first_dispatch(RunContext& ctx) {
+// The first dispatch by signature: the rules of the multi-core generations
+// that look at the C-state sub-states, turbo boost, the L3 size, the core
+// count and, for two signatures, the clock (its outcome goes to `clock`).
+Rule first_dispatch(RunContext& ctx, ClockOutcome& clock) {
   ProcessorState& s = ctx.state;
   switch (s.cpuid_sign) {
     case 0xC00006EC:
       if (s.l2_kb == 0x400) {
         set_product_class(s, 1);
       }
-      return Step::xeon_rule;
+      return Rule::xeon_rule;
 
     case 0xC00006F2:
     case 0xC00006F6:
     case 0xC00006FB:
     case 0xC00006FD:
-      if ((leaf5_edx(ctx) & kC3C4SubStates) != 0) {
-        s.cpuid_sign &= ~kClassBits31And30;
-      }
-      return Step::second_dispatch;
+      return mobile_by_sub_states(ctx, kC3C4SubStates);
 
     case 0xC0010676:
     case 0xC001067A:
     case 0xE001067A:
-      if ((leaf5_edx(ctx) & kC5C6SubStates) != 0) {
-        s.cpuid_sign &= ~kClassBits31And30;
-      }
-      return Step::second_dispatch;
+      return mobile_by_sub_states(ctx, kC5C6SubStates);
 
     case 0xE00106E5:
       if (s.htt != 1) {
         set_product_class(s, 8);
       } else if ((leaf5_edx(ctx) & kC1SubStateBit1) == 0) {
-        s.cpuid_sign &= ~kClassBits31And30;
+        mark_mobile(s);
       }
-      return Step::second_dispatch;
+      return Rule::second_dispatch;
 
     case 0xC0020652:
     case 0xC0020655:
@@ -204,12 +220,12 @@ Step first_dispatch(RunContext& ctx) {
         set_product_class(s, (product_class(s) & 9) | 1);
       }
       if (s.cpuid_sign == 0xC0020652 || s.cpuid_sign == 0xC0020655) {
-        measure_clock_speed(ctx);
+        clock = measure_clock_speed(ctx);
         if (s.speed_mhz < kCoreI5DualMinimumMhz) {
           set_product_class(s, 5);
         }
       }
-      return Step::second_dispatch;
+      return Rule::second_dispatch;
 
     case 0xC00206A7:
     case 0xC00306A9:
@@ -222,10 +238,10 @@ Step first_dispatch(RunContext& ctx) {
     case 0xC00806E9:
     case 0xC00906E9:
       if (!turbo_boost(ctx)) {
-        return Step::second_dispatch;
+        return Rule::second_dispatch;
       }
       set_product_class(s, s.l3_kb == 0x1000 ? 5 : 3);
-      return Step::xeon_rule;
+      return Rule::xeon_rule;
 
     case 0xE00206A7:
     case 0xE00306A9:
@@ -237,13 +253,13 @@ Step first_dispatch(RunContext& ctx) {
       if (s.l3_kb < 0x2000) {
         set_product_class(s, s.htt == 1 ? 7 : 0xD);
       }
-      return Step::xeon_rule;
+      return Rule::xeon_rule;
 
     case 0xE0050654:
       if (s.cores >= 10) {
         set_class_bits(s, 0xF);
       }
-      return Step::xeon_rule;
+      return Rule::xeon_rule;
 
     case 0xC00806EA:
     case 0xE00806EA:
@@ -252,34 +268,35 @@ Step first_dispatch(RunContext& ctx) {
     case 0xC00806EC:
     case 0xE00806EC:
       if (s.l3_kb <= 0x1000) {
-        return Step::second_dispatch;
+        return Rule::second_dispatch;
       }
       set_product_class(s, s.l3_kb == 0x2000 ? 5 : 3);
-      return Step::xeon_rule;
+      return Rule::xeon_rule;
 
     case 0xC00906EA:
-      return Step::pentium_test;
+      return Rule::pentium_test;
 
     case 0xE00906EA:
       if (s.l3_kb >= 0x2400) {
         if (s.htt == 1) {
-          return Step::xeon_rule;
+          return Rule::xeon_rule;
         }
         set_product_class(s, 0xD);
       }
       if (turbo_boost(ctx)) {
-        return Step::xeon_rule;
+        return Rule::xeon_rule;
       }
       set_product_class(s, 0xC);
-      return Step::pentium_test;
+      return Rule::pentium_test;
 
     default:
-      return Step::xeon_rule;
+      return Rule::xeon_rule;
   }
 }
 
-// Step 9: the second dispatch by V.
-Step second_dispatch(ProcessorState& s) {
+// The second dispatch by signature: the L2 and L3 sizes and Hyper-Threading
+// tell the desktop and mobile parts apart.
+Rule second_dispatch(ProcessorState& s) {
   switch (s.cpuid_sign) {
     case 0xC00006F2:
     case 0xC00006FB:
@@ -328,7 +345,7 @@ Step second_dispatch(ProcessorState& s) {
       break;
 
     case 0xC00906E9:
-      return Step::pentium_test;
+      return Rule::pentium_test;
 
     case 0xC00806EA:
     case 0xC00806EB:
@@ -341,18 +358,18 @@ Step second_dispatch(ProcessorState& s) {
     default:
       break;
   }
-  return Step::xeon_rule;
+  return Rule::xeon_rule;
 }
 
-// Step 10.
-Step pentium_test(ProcessorState& s) {
+// The Pentium name rule: a Pentium of these generations has no class.
+Rule pentium_test(ProcessorState& s) {
   if (brand_contains(s, "Pentium")) {
     set_product_class(s, 0);
   }
-  return Step::xeon_rule;
+  return Rule::xeon_rule;
 }
 
-// Step 11: a Xeon keeps bit 29 of its class and gets bit 30, so it ends
+// The Xeon rule: a Xeon keeps bit 29 of its class and gets bit 30, so it ends
 // with class 4 (one or two cores) or 6 (four or more).
 void xeon_rule(ProcessorState& s) {
   if (s.brand_index == kXeonBrandIndex || brand_contains(s, "Xeon")) {
@@ -362,29 +379,31 @@ void xeon_rule(ProcessorState& s) {
 
 }  // namespace
 
-void refine_intel_product_class(RunContext& ctx) {
+ClockOutcome refine_intel_product_class(RunContext& ctx) {
   ProcessorState& s = ctx.state;
-  // The steps only ever hand over forward, so each runs at most once, in
+  ClockOutcome clock;
+  // The rules only ever hand over forward, so each runs at most once, in
   // order, when an earlier one has handed over to it.
-  Step step = route(s);
-  if (step == Step::celeron_test) {
-    step = celeron_test(s);
+  Rule next = route(s);
+  if (next == Rule::celeron_test) {
+    next = celeron_test(s);
   }
-  if (step == Step::multi_core_step) {
-    step = multi_core_step(s);
+  if (next == Rule::multi_core_rule) {
+    next = multi_core_rule(s);
   }
-  if (step == Step::first_dispatch) {
-    step = first_dispatch(ctx);
+  if (next == Rule::first_dispatch) {
+    next = first_dispatch(ctx, clock);
   }
-  if (step == Step::second_dispatch) {
-    step = second_dispatch(s);
+  if (next == Rule::second_dispatch) {
+    next = second_dispatch(s);
   }
-  if (step == Step::pentium_test) {
-    step = pentium_test(s);
+  if (next == Rule::pentium_test) {
+    next = pentium_test(s);
   }
-  if (step == Step::xeon_rule) {
+  if (next == Rule::xeon_rule) {
     xeon_rule(s);
   }
+  return clock;
 }
 
 }  // namespace tavrik

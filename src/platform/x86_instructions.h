@@ -1,6 +1,7 @@
 // The three processor instructions the backends of real machines need: the
 // EFLAGS ID-bit test, CPUID and RDTSC, by inline assembly for i386 and
-// x86-64. Only defined where the target is an x86 processor.
+// x86-64 (only defined where the target is an x86 processor); and the base
+// of those backends, which answers the processor services with them.
 #pragma once
 
 #include <cstdint>
@@ -69,3 +70,34 @@ inline uint64_t rdtsc() {
 }  // namespace tavrik::x86
 
 #endif
+
+namespace tavrik {
+
+// The processor services of a real machine, answered by the instructions
+// themselves. A processor that is not x86 has no CPUID.
+class RealProcessorPlatform : public Platform {
+ public:
+#if defined(TAVRIK32_X86)
+  bool cpuid_supported() override {
+    return x86::id_flag_toggles();
+  }
+  CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) override {
+    return x86::cpuid(leaf, subleaf);
+  }
+  uint64_t read_tsc() override {
+    return x86::rdtsc();
+  }
+#else
+  bool cpuid_supported() override {
+    return false;
+  }
+  CpuidRegs cpuid(uint32_t, uint32_t) override {
+    return {};
+  }
+  uint64_t read_tsc() override {
+    return 0;
+  }
+#endif
+};
+
+}  // namespace tavrik

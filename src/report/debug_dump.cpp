@@ -9,18 +9,6 @@ namespace tavrik {
 
 namespace {
 
-// A 64-bit value in decimal, no leading zeros (write_decimal takes 32 bits).
-void write_decimal64(RunContext& ctx, uint64_t value) {
-  char scratch[21];  // twenty digits and a NUL
-  char* digit = scratch + sizeof scratch - 1;
-  *digit = '\0';
-  do {
-    *--digit = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  write_text(ctx, digit);
-}
-
 void write_version_line(RunContext& ctx) {
   OsVersionInfo info;
   ctx.platform.get_version(info);  // a failed query leaves the record zeroed
@@ -68,8 +56,8 @@ void write_row(RunContext& ctx, uint32_t level, const CpuidRegs& r) {
 void write_level(RunContext& ctx, uint32_t level) {
   Platform& p = ctx.platform;
   write_row(ctx, level, p.cpuid(level, 0));
-  const uint8_t vendor = ctx.state.vendor;
-  if (vendor == kVendorIntel && (level == 4 || level == 7 || level == 0xB)) {
+  const VendorId vendor = ctx.state.vendor;
+  if (vendor == VendorId::intel && (level == 4 || level == 7 || level == 0xB)) {
     // Up to 15 more, until a subleaf without cache type or level bits.
     for (uint32_t sub = 1; sub <= 15; ++sub) {
       const CpuidRegs r = p.cpuid(level, sub);
@@ -78,7 +66,7 @@ void write_level(RunContext& ctx, uint32_t level) {
       }
       write_row(ctx, level, r);
     }
-  } else if (vendor == kVendorAmd && level == 0x8000001D) {
+  } else if (vendor == VendorId::amd && level == 0x8000001D) {
     for (uint32_t sub = 1; sub <= 3; ++sub) {
       write_row(ctx, level, p.cpuid(level, sub));
     }
@@ -97,7 +85,7 @@ void debug_dump(RunContext& ctx) {
     frequency = 0;
   }
   write_text(ctx, " Basetimer frequency : ");
-  write_decimal64(ctx, frequency);
+  write_decimal(ctx, frequency);
   write_text(ctx, " Hz\r\n");
 
   if (s.os_version >= 0x601 && s.is_wow64 == 1) {
@@ -135,7 +123,7 @@ void debug_dump(RunContext& ctx) {
     write_level(ctx, level);
   }
 
-  if (s.vendor == kVendorCentaur) {
+  if (s.vendor == VendorId::centaur) {
     write_text(ctx, kCrLf);
     write_level(ctx, 0xC0000000);
     for (uint32_t level = 0xC0000001; level <= 0xC0000005; ++level) {

@@ -11,4 +11,8 @@ void report_frequency(RunContext& ctx);  // /F
 void report_xml(RunContext& ctx);        // /X
 void debug_dump(RunContext& ctx);        // /D
 
+// The XML declaration, the document's start and its head (ident, version,
+// copyright), which start-up writes before the CPUID test.
+void write_xml_prologue(RunContext& ctx, const char* release_version, const char* maker_notice);
+
 }  // namespace tavrik

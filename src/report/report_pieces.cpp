@@ -45,7 +45,7 @@ NameText processor_name_text(const ProcessorState& state) {
     name.length = end - first;
     return name;
   }
-  if (state.vendor == kVendorIntel && (state.cpuid_sign & 0x0FFF0FFF) >= 0x680 &&
+  if (state.vendor == VendorId::intel && masked_signature(state) >= 0x680 &&
       state.brand_index != 0) {
     name.present = true;
     name.text = legacy_brand_name(state.brand_index);
@@ -75,14 +75,14 @@ void write_one_zero(RunContext& ctx, bool flag) {
 
 uint32_t l2_count(const ProcessorState& state) {
   const uint32_t cores = state.cores;
-  const uint32_t s = state.cpuid_sign & 0x00FFFFF0;
+  const uint32_t s = family_and_model(state);
   uint32_t count = cores;
-  if (state.vendor == kVendorIntel) {
+  if (state.vendor == VendorId::intel) {
     // The generations whose cores share an L2 in pairs.
     if (s < 0x700 || (s >= 0x1000 && s < 0x106A0) || (s >= 0x106D0 && s < 0x106E0)) {
       count = cores >> 1;
     }
-  } else if (state.vendor == kVendorAmd) {
+  } else if (state.vendor == VendorId::amd) {
     if (s >= 0x600F00 && s < 0x700F00) {
       count = cores >> 1;  // modules of two cores
     } else if (s >= 0x700F00 && s < 0x800F00) {
@@ -136,18 +136,62 @@ void write_l3_text(RunContext& ctx) {
   write_cache_size(ctx, ctx.state.l3_kb);
 }
 
+bool write_clock_failure(RunContext& ctx, ClockOutcome outcome) {
+  switch (outcome.result) {
+    case ClockResult::timer_failure:
+      write_text(ctx, " Error accessing Timer. Last Error: ");
+      write_decimal(ctx, outcome.last_error);
+      write_text(ctx, kCrLf);
+      return true;
+    case ClockResult::task_switching:
+      write_text(ctx, "* Measurement unreliable due Task-switching *\r\n");
+      return true;
+    case ClockResult::invalid_data:
+      write_text(ctx, "* Measurement Error due invalid TSC data *\r\n");
+      return true;
+    case ClockResult::not_measured:
+    case ClockResult::measured:
+    case ClockResult::direct:
+    case ClockResult::registry:
+      break;
+  }
+  return false;
+}
+
 uint32_t whole_mhz(const ProcessorState& state) {
   return uint32_t{state.speed_mhz} + (state.speed_tenths >= 5 ? 1u : 0u);
 }
 
+const char* vendor_display_name(const ProcessorState& state, NameForm form) {
+  switch (state.vendor) {
+    case VendorId::intel:
+      return "Intel ";
+    case VendorId::amd:
+      return "AMD ";
+    // The long Cyrix texts begin with their own space or slash; the short
+    // ones carry the vendor name themselves.
+    case VendorId::cyrix:
+      return form == NameForm::long_form ? "Cyrix" : "";
+    // Family-5 Centaur processors are IDT WinChips, later ones VIA. The whole
+    // signature is compared, processor-type bits included.
+    case VendorId::centaur:
+      return state.cpuid_sign < 0x600 ? "IDT " : "VIA ";
+    case VendorId::rise:
+      return "Rise ";
+    case VendorId::transmeta:
+      return "Transmeta ";
+    case VendorId::unknown:
+      break;
+  }
+  return "";
+}
+
 const char* model_text(const ProcessorState& state, NameForm form) {
-  const LookupRule rule =
-      form == NameForm::long_form ? LookupRule::long_rule : LookupRule::short_rule;
-  return lookup_model_text(state, model_table_for(state.vendor, rule), rule);
+  return lookup_model_text(state, model_table_for(state.vendor, form), form);
 }
 
 void write_vendor_and_model(RunContext& ctx, NameForm form) {
-  if (ctx.state.vendor == kVendorUnknown) {
+  if (ctx.state.vendor == VendorId::unknown) {
     write_text(ctx, "Unknown");
     return;
   }

@@ -1,12 +1,14 @@
-// Pieces that several report forms share: the name text, the signature, the
-// cache texts with the L2 count, the rounded speed and the flag writers.
+// Pieces that several report forms share: the vendor name, the name text,
+// the signature, the cache texts with the L2 count, the rounded speed, the
+// clock's failure lines and the flag writers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "core/run_context.h"
-#include "detect/detect.h"
+#include "detect/clock.h"
+#include "model/model.h"
 
 namespace tavrik {
 
@@ -43,9 +45,18 @@ void write_l1_text(RunContext& ctx);
 void write_l2_text(RunContext& ctx);
 void write_l3_text(RunContext& ctx);
 
+// The line that a failed clock measurement leaves: written at the current
+// output position, with its CR LF. Returns whether it wrote one (only a
+// failure does). The XML report writes none.
+bool write_clock_failure(RunContext& ctx, ClockOutcome outcome);
+
 // The speed in whole MHz, rounded by the tenths digit (halves up). Worked out
 // in 32 bits, so 65535.5 MHz gives 65536.
 uint32_t whole_mhz(const ProcessorState& state);
+
+// The text a report writes in front of the model text; empty for a vendor
+// that is not recognised.
+const char* vendor_display_name(const ProcessorState& state, NameForm form);
 
 // The model text that the vendor's table of the form (long or short) gives
 // for the model key. Only for a recognised vendor.

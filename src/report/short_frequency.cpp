@@ -1,8 +1,8 @@
 // The one-line forms: vendor, short model name and speed (/S), or the speed
 // alone (/F). Neither ends its output with a line end.
 #include "core/console.h"
+#include "core/cpuid_bits.h"
 #include "detect/clock.h"
-#include "detect/detect.h"
 #include "model/model.h"
 #include "report/report.h"
 #include "report/report_pieces.h"
@@ -11,12 +11,10 @@ namespace tavrik {
 
 namespace {
 
-constexpr uint32_t kTscBit = 1u << 4;
-
 // The speed in whole MHz, or nothing more when the measurement gave no value
 // (its failure line, if any, is then the end of the output).
 bool write_measured_mhz(RunContext& ctx) {
-  measure_clock_speed(ctx);
+  write_clock_failure(ctx, measure_clock_speed(ctx));
   if (ctx.state.speed_mhz == 0) {
     return false;
   }
@@ -27,13 +25,14 @@ bool write_measured_mhz(RunContext& ctx) {
 }  // namespace
 
 void report_short(RunContext& ctx) {
-  refine_product_class(ctx);
+  // A failed measurement inside refinement leaves its line first.
+  write_clock_failure(ctx, refine_product_class(ctx));
   write_vendor_and_model(ctx, NameForm::short_form);
   if (ctx.options.has(kCpuidOnly)) {
     return;
   }
   write_text(ctx, " ");
-  if ((ctx.state.leaf1_edx & kTscBit) == 0) {
+  if (!has_feature(ctx.state, cpuid::kTsc)) {
     write_text(ctx, "No TSC");
     return;
   }
@@ -44,7 +43,7 @@ void report_short(RunContext& ctx) {
 
 void report_frequency(RunContext& ctx) {
   // No refinement, no model, and /C does not stop the measurement here.
-  if ((ctx.state.leaf1_edx & kTscBit) == 0) {
+  if (!has_feature(ctx.state, cpuid::kTsc)) {
     write_text(ctx, "No TSC");
     return;
   }

@@ -1,22 +1,16 @@
-// The XML document between the prologue (written at start-up) and its end.
-#include <initializer_list>
-
+// The XML document: its prologue, which start-up writes before the CPUID
+// test, and the report between the prologue and the end of the document.
 #include "core/console.h"
+#include "core/cpuid_bits.h"
 #include "detect/clock.h"
-#include "detect/detect.h"
 #include "model/model.h"
+#include "report/features.h"
 #include "report/report.h"
 #include "report/report_pieces.h"
 
 namespace tavrik {
 
 namespace {
-
-constexpr uint32_t kTscBit = 1u << 4;
-
-bool bit(uint32_t value, unsigned n) {
-  return ((value >> n) & 1u) != 0;
-}
 
 // The name string is the one text that the processor supplies: the three
 // characters that XML reserves in content are written as references, and a
@@ -44,58 +38,84 @@ void write_escaped_name(RunContext& ctx, const NameText& name) {
   write_bytes(ctx, name.text + run_start, name.length - run_start);
 }
 
-struct FlagElement {
-  const char* name;
-  bool set;
-};
-
-void write_flag_line(RunContext& ctx, std::initializer_list<FlagElement> flags) {
-  write_text(ctx, "  ");
-  for (const FlagElement& flag : flags) {
-    write_text(ctx, "<");
-    write_text(ctx, flag.name);
-    write_text(ctx, ">");
-    write_one_zero(ctx, flag.set);
-    write_text(ctx, "</");
-    write_text(ctx, flag.name);
-    write_text(ctx, ">");
-  }
-  write_text(ctx, kCrLf);
+// An element on its own line, indented by two: "  <tag>", its content, then
+// "</tag>" and CR LF.
+void open_element(RunContext& ctx, const char* tag) {
+  write_text(ctx, "  <");
+  write_text(ctx, tag);
+  write_text(ctx, ">");
 }
 
-// The virtualization flag of the vendors that have one.
-bool vt_flag(const ProcessorState& s) {
-  switch (s.vendor) {
-    case kVendorIntel:
-    case kVendorCentaur:
-      return bit(s.leaf1_ecx, 5);
-    case kVendorAmd:
-      return bit(s.ext1_ecx, 2);
-    default:
-      return false;
+void close_element(RunContext& ctx, const char* tag) {
+  write_text(ctx, "</");
+  write_text(ctx, tag);
+  write_text(ctx, ">\r\n");
+}
+
+void write_text_element(RunContext& ctx, const char* tag, const char* text) {
+  open_element(ctx, tag);
+  write_text(ctx, text);
+  close_element(ctx, tag);
+}
+
+void write_decimal_element(RunContext& ctx, const char* tag, uint32_t value) {
+  open_element(ctx, tag);
+  write_decimal(ctx, value);
+  close_element(ctx, tag);
+}
+
+// The flag elements of the feature table, every one for every processor,
+// on the lines the table ends.
+void write_flag_lines(RunContext& ctx) {
+  bool line_open = false;
+  for (const Feature& feature : feature_table()) {
+    if (feature.xml_tag == nullptr) {
+      continue;
+    }
+    if (!line_open) {
+      write_text(ctx, "  ");
+      line_open = true;
+    }
+    write_text(ctx, "<");
+    write_text(ctx, feature.xml_tag);
+    write_text(ctx, ">");
+    write_one_zero(ctx, feature_flag(ctx, feature));
+    write_text(ctx, "</");
+    write_text(ctx, feature.xml_tag);
+    write_text(ctx, ">");
+    if (feature.ends_xml_line) {
+      write_text(ctx, kCrLf);
+      line_open = false;
+    }
   }
 }
 
 }  // namespace
 
+void write_xml_prologue(RunContext& ctx, const char* release_version, const char* maker_notice) {
+  write_text(ctx, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n\n");
+  write_text(ctx, "<tavrik32>\r\n");
+  write_text_element(ctx, "ident", "CPU Identification utility");
+  write_text_element(ctx, "version", release_version);
+  write_text_element(ctx, "copyright", maker_notice);
+}
+
 void report_xml(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   refine_product_class(ctx);
 
-  write_text(ctx, "  <cpu_vendor>");
-  if (s.vendor != kVendorUnknown) {
-    write_text(ctx, vendor_display_name(s, NameForm::long_form));
-  }
-  write_text(ctx, "</cpu_vendor>\r\n");
+  write_text_element(
+      ctx, "cpu_vendor",
+      s.vendor == VendorId::unknown ? "" : vendor_display_name(s, NameForm::long_form));
+  write_text_element(
+      ctx, "cpu_model",
+      s.vendor == VendorId::unknown ? "Unknown" : model_text(s, NameForm::long_form));
 
-  write_text(ctx, "  <cpu_model>");
-  write_text(ctx, s.vendor == kVendorUnknown ? "Unknown" : model_text(s, NameForm::long_form));
-  write_text(ctx, "</cpu_model>\r\n");
-
-  // The line starts before the measurement; in XML mode a failure is silent.
-  write_text(ctx, "  <cpu_speed>");
+  // The line starts before the measurement; in XML mode a failure writes no
+  // line, here or in refinement, and the speed is 0.
+  open_element(ctx, "cpu_speed");
   uint32_t mhz = 0;
-  if ((s.leaf1_edx & kTscBit) != 0 && !ctx.options.has(kCpuidOnly)) {
+  if (has_feature(s, cpuid::kTsc) && !ctx.options.has(kCpuidOnly)) {
     measure_clock_speed(ctx);
     if (s.speed_mhz != 0) {
       mhz = whole_mhz(s);
@@ -104,56 +124,30 @@ void report_xml(RunContext& ctx) {
   write_decimal(ctx, mhz);
   write_text(ctx, "</cpu_speed><speed_unit>MHz</speed_unit>\r\n");
 
-  write_text(ctx, "  <cpu_name>");
+  open_element(ctx, "cpu_name");
   write_escaped_name(ctx, processor_name_text(s));
-  write_text(ctx, "</cpu_name>\r\n");
+  close_element(ctx, "cpu_name");
 
-  write_text(ctx, "  <cpuid_sign>0x");
+  open_element(ctx, "cpuid_sign");
+  write_text(ctx, "0x");
   signature_text(ctx);
-  write_text(ctx, "</cpuid_sign>\r\n");
+  close_element(ctx, "cpuid_sign");
 
-  write_text(ctx, "  <physical_cpus>");
-  write_decimal(ctx, s.physical_cpus);
-  write_text(ctx, "</physical_cpus>\r\n");
-  write_text(ctx, "  <cores>");
-  write_decimal(ctx, s.cores);
-  write_text(ctx, "</cores>\r\n");
-  write_text(ctx, "  <threads>");
-  write_decimal(ctx, s.threads);
-  write_text(ctx, "</threads>\r\n");
+  write_decimal_element(ctx, "physical_cpus", s.physical_cpus);
+  write_decimal_element(ctx, "cores", s.cores);
+  write_decimal_element(ctx, "threads", s.threads);
 
-  // Every flag on its own, for every processor.
-  write_flag_line(ctx, {{"htt", bit(s.htt, 0)},
-                        {"xd", bit(s.ext1_edx, 20)},
-                        {"_64bit", bit(s.ext1_edx, 29)},
-                        {"vt", vt_flag(s)}});
-  write_flag_line(ctx, {{"mmx", bit(s.leaf1_edx, 23)},
-                        {"_3dnow", bit(s.ext1_edx, 31)},
-                        {"sse", bit(s.leaf1_edx, 25)},
-                        {"sse2", bit(s.leaf1_edx, 26)},
-                        {"sse3", bit(s.leaf1_ecx, 0)}});
-  write_flag_line(ctx, {{"ssse3", bit(s.leaf1_ecx, 9)},
-                        {"sse41", bit(s.leaf1_ecx, 19)},
-                        {"sse42", bit(s.leaf1_ecx, 20)},
-                        {"sse4a", bit(s.ext1_ecx, 6)}});
-  write_flag_line(ctx, {{"aes", bit(s.leaf1_ecx, 25)},
-                        {"avx", bit(s.leaf1_ecx, 28)},
-                        {"avx2", bit(s.leaf7_ebx, 5)},
-                        {"f16c", bit(s.leaf1_ecx, 29)},
-                        {"fma3", bit(s.leaf1_ecx, 12)}});
-  write_flag_line(
-      ctx,
-      {{"fma4", bit(s.ext1_ecx, 16)}, {"xop", bit(s.ext1_ecx, 11)}, {"sha", bit(s.leaf7_ebx, 29)}});
+  write_flag_lines(ctx);
 
-  write_text(ctx, "  <l1>");
+  open_element(ctx, "l1");
   write_l1_text(ctx);
-  write_text(ctx, "</l1>\r\n");
-  write_text(ctx, "  <l2>");
+  close_element(ctx, "l1");
+  open_element(ctx, "l2");
   write_l2_text(ctx);
-  write_text(ctx, "</l2>\r\n");
-  write_text(ctx, "  <l3>");
+  close_element(ctx, "l2");
+  open_element(ctx, "l3");
   write_l3_text(ctx);
-  write_text(ctx, "</l3>\r\n");
+  close_element(ctx, "l3");
   write_text(ctx, "</tavrik32>\r\n");
 }
 

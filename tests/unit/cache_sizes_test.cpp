@@ -12,15 +12,15 @@ namespace {
 
 struct CacheCase {
   const char* what;
-  uint8_t vendor;
+  VendorId vendor;
   uint32_t sign;
   uint32_t max_std;
   std::vector<Leaf> leaves;
   uint32_t kb;
 };
 
-constexpr uint8_t kIntel = kVendorIntel;
-constexpr uint8_t kAmd = kVendorAmd;
+constexpr VendorId kIntel = VendorId::intel;
+constexpr VendorId kAmd = VendorId::amd;
 
 Leaf leaf2(uint32_t eax, uint32_t ebx, uint32_t ecx, uint32_t edx) {
   return {2, 0, {eax, ebx, ecx, edx}};
@@ -162,28 +162,28 @@ TEST(L1Cache, Cases) {
        {ext_max(0x8000001B), ext5(0x20000000, 0x20000000)},
        64},
 
-      {"Cyrix 0x48F", kVendorCyrix, 0x48F, 1, {}, 0},
-      {"Cyrix 0x490", kVendorCyrix, 0x490, 1, {}, 16},
-      {"Cyrix 0x600", kVendorCyrix, 0x600, 1, {}, 64},
-      {"Centaur 0x53F", kVendorCentaur, 0x53F, 1, {}, 0},
-      {"Centaur 0x540", kVendorCentaur, 0x540, 1, {}, 64},
+      {"Cyrix 0x48F", VendorId::cyrix, 0x48F, 1, {}, 0},
+      {"Cyrix 0x490", VendorId::cyrix, 0x490, 1, {}, 16},
+      {"Cyrix 0x600", VendorId::cyrix, 0x600, 1, {}, 64},
+      {"Centaur 0x53F", VendorId::centaur, 0x53F, 1, {}, 0},
+      {"Centaur 0x540", VendorId::centaur, 0x540, 1, {}, 64},
       {"Centaur 0x580 extended",
-       kVendorCentaur,
+       VendorId::centaur,
        0x580,
        1,
        {ext_max(0x80000005), ext5(0x20000000, 0x20000000)},
        64},
-      {"Rise 0x4FF", kVendorRise, 0x4FF, 1, {}, 0},
-      {"Rise 0x52F", kVendorRise, 0x52F, 1, {}, 16},
-      {"Rise 0x530", kVendorRise, 0x530, 1, {}, 0},
-      {"Transmeta 0x4FF", kVendorTransmeta, 0x4FF, 1, {}, 0},
+      {"Rise 0x4FF", VendorId::rise, 0x4FF, 1, {}, 0},
+      {"Rise 0x52F", VendorId::rise, 0x52F, 1, {}, 16},
+      {"Rise 0x530", VendorId::rise, 0x530, 1, {}, 0},
+      {"Transmeta 0x4FF", VendorId::transmeta, 0x4FF, 1, {}, 0},
       {"Transmeta 0x543 extended",
-       kVendorTransmeta,
+       VendorId::transmeta,
        0x543,
        1,
        {ext_max(0x80000006), ext5(0x40000000, 0x40000000)},
        128},
-      {"not recognised", kVendorUnknown, 0x6F6, 2, {leaf2(1, 0, 0, 0x0A06)}, 0},
+      {"not recognised", VendorId::unknown, 0x6F6, 2, {leaf2(1, 0, 0, 0x0A06)}, 0},
   };
   for (const CacheCase& c : cases) {
     EXPECT_EQ(run_step(c, detect_l1_cache, &ProcessorState::l1_kb).kb, c.kb) << c.what;
@@ -292,43 +292,48 @@ TEST(L2Cache, Cases) {
       {"AMD with 0", kAmd, 0x6A0, 1, {ext_max(0x80000008), ext6(0, 0)}, 0xFFFF},
       {"AMD without 0x80000006", kAmd, 0x6A0, 1, {ext_max(0x80000005), ext6(0x02000000, 0)}, 0},
       {"Centaur 0x678: bits 24-31",
-       kVendorCentaur,
+       VendorId::centaur,
        0x678,
        1,
        {ext_max(0x80000006), ext6(0x40000000, 0)},
        64},
       {"Centaur 0x690: bits 16-31",
-       kVendorCentaur,
+       VendorId::centaur,
        0x690,
        1,
        {ext_max(0x80000006), ext6(0x00400000, 0)},
        64},
-      {"Centaur 0x65F", kVendorCentaur, 0x65F, 1, {ext_max(0x80000006), ext6(0x00400000, 0)}, 0},
-      {"Centaur without 0x80000006", kVendorCentaur, 0x6A9, 1, {ext_max(0x80000005)}, 0xFFFF},
-      {"Centaur with 0", kVendorCentaur, 0x6A9, 1, {ext_max(0x80000006), ext6(0, 0)}, 0xFFFF},
-      {"Cyrix 0x64F", kVendorCyrix, 0x64F, 1, {ext_max(0x80000006), ext6(0x01000000, 0)}, 0},
-      {"Cyrix 0x650 without 0x80000006", kVendorCyrix, 0x650, 1, {}, 0xFFFF},
-      {"Cyrix 0x650", kVendorCyrix, 0x650, 1, {ext_max(0x80000006), ext6(0x01000000, 0)}, 256},
+      {"Centaur 0x65F", VendorId::centaur, 0x65F, 1, {ext_max(0x80000006), ext6(0x00400000, 0)}, 0},
+      {"Centaur without 0x80000006", VendorId::centaur, 0x6A9, 1, {ext_max(0x80000005)}, 0xFFFF},
+      {"Centaur with 0", VendorId::centaur, 0x6A9, 1, {ext_max(0x80000006), ext6(0, 0)}, 0xFFFF},
+      {"Cyrix 0x64F", VendorId::cyrix, 0x64F, 1, {ext_max(0x80000006), ext6(0x01000000, 0)}, 0},
+      {"Cyrix 0x650 without 0x80000006", VendorId::cyrix, 0x650, 1, {}, 0xFFFF},
+      {"Cyrix 0x650", VendorId::cyrix, 0x650, 1, {ext_max(0x80000006), ext6(0x01000000, 0)}, 256},
       {"Transmeta 0x543",
-       kVendorTransmeta,
+       VendorId::transmeta,
        0x543,
        1,
        {ext_max(0x80000006), ext6(0x02000000, 0)},
        0},
       {"Transmeta 0xF24",
-       kVendorTransmeta,
+       VendorId::transmeta,
        0xF24,
        1,
        {ext_max(0x80000006), ext6(0x04000000, 0)},
        1024},
       {"Transmeta 0xF24 with 0",
-       kVendorTransmeta,
+       VendorId::transmeta,
        0xF24,
        1,
        {ext_max(0x80000006), ext6(0, 0)},
        0xFFFF},
-      {"Rise", kVendorRise, 0x680, 1, {ext_max(0x80000006), ext6(0x01000000, 0)}, 0},
-      {"not recognised", kVendorUnknown, 0x6F6, 1, {ext_max(0x80000006), ext6(0x01000000, 0)}, 0},
+      {"Rise", VendorId::rise, 0x680, 1, {ext_max(0x80000006), ext6(0x01000000, 0)}, 0},
+      {"not recognised",
+       VendorId::unknown,
+       0x6F6,
+       1,
+       {ext_max(0x80000006), ext6(0x01000000, 0)},
+       0},
   };
   for (const CacheCase& c : cases) {
     EXPECT_EQ(run_step(c, detect_l2_cache, &ProcessorState::l2_kb).kb, c.kb) << c.what;
@@ -392,11 +397,11 @@ TEST(L3Cache, Cases) {
       {"AMD 0 units", kAmd, 0xF4A, 1, {ext_max(0x80000008), ext6(0, 0)}, 0},
       {"AMD 12 units", kAmd, 0x100FA0, 6, {ext_max(0x8000001B), ext6(0, 12u << 18)}, 6144},
       {"AMD without 0x80000006", kAmd, 0xF4A, 1, {ext_max(0x80000005), ext6(0, 12u << 18)}, 0xFFFF},
-      {"Cyrix", kVendorCyrix, 0xF00, 2, {leaf2(1, 0, 0, 0x00000023)}, 0},
-      {"Centaur", kVendorCentaur, 0x6FC, 0xA, {leaf2(1, 0, 0, 0x00000023)}, 0},
-      {"Rise", kVendorRise, 0xF00, 2, {leaf2(1, 0, 0, 0x00000023)}, 0},
-      {"Transmeta", kVendorTransmeta, 0xF24, 2, {ext_max(0x80000006), ext6(0, 12u << 18)}, 0},
-      {"not recognised", kVendorUnknown, 0xF00, 2, {leaf2(1, 0, 0, 0x00000023)}, 0},
+      {"Cyrix", VendorId::cyrix, 0xF00, 2, {leaf2(1, 0, 0, 0x00000023)}, 0},
+      {"Centaur", VendorId::centaur, 0x6FC, 0xA, {leaf2(1, 0, 0, 0x00000023)}, 0},
+      {"Rise", VendorId::rise, 0xF00, 2, {leaf2(1, 0, 0, 0x00000023)}, 0},
+      {"Transmeta", VendorId::transmeta, 0xF24, 2, {ext_max(0x80000006), ext6(0, 12u << 18)}, 0},
+      {"not recognised", VendorId::unknown, 0xF00, 2, {leaf2(1, 0, 0, 0x00000023)}, 0},
   };
   for (const CacheCase& c : cases) {
     EXPECT_EQ(run_step(c, detect_l3_cache, &ProcessorState::l3_kb).kb, c.kb) << c.what;

@@ -79,7 +79,7 @@ TEST(Leaf4CacheWalk, StopsAfter64SubleavesWithoutTypeZero) {
   // An L1 step on such a machine ends too, with 64 entries of 32 KB.
   dump.processors[0].leaves[{2, 0}] = {0x00FEFF01, 0, 0, 0};
   Machine l1(dump);
-  l1.state.vendor = kVendorIntel;
+  l1.state.vendor = VendorId::intel;
   l1.state.cpuid_sign = 0x906A3;
   l1.state.max_std_leaf = 4;
   detect_l1_cache(l1.ctx);

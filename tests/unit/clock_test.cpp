@@ -1,6 +1,6 @@
 // The clock measurement on the simulated machine: the direct and timed paths,
-// the shared attempt budget, the overshoot limit, the failure lines and the
-// registry path.
+// the shared attempt budget, the overshoot limit, the failures and their
+// lines, and the registry path. The measurement itself writes nothing.
 #include "detect/clock.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine.h"
+#include "report/report_pieces.h"
 
 namespace tavrik {
 namespace {
@@ -49,7 +50,8 @@ TEST(ClockSpeed, DirectAndTimedPaths) {
   };
   for (const SpeedCase& c : cases) {
     Machine m(tsc_machine(), clock_facts(c.clock_khz, c.counter_hz));
-    EXPECT_FALSE(measure_clock_speed(m.ctx)) << c.what;
+    const ClockResult expected = c.attempts == 0 ? ClockResult::direct : ClockResult::measured;
+    EXPECT_EQ(measure_clock_speed(m.ctx).result, expected) << c.what;
     EXPECT_EQ(m.state.speed_mhz, c.mhz) << c.what;
     EXPECT_EQ(m.state.speed_tenths, c.tenths) << c.what;
     EXPECT_EQ(m.state.speed_attempts, c.attempts) << c.what;
@@ -86,18 +88,18 @@ TEST(ClockSpeed, TenAttemptsAreSharedByAllCallsOfARun) {
   f.overshoot = {201, 201, 0};
   f.overshoot.resize(10, 201);
   Machine m(tsc_machine(), f);
-  EXPECT_FALSE(measure_clock_speed(m.ctx));
+  EXPECT_EQ(measure_clock_speed(m.ctx).result, ClockResult::measured);
   EXPECT_EQ(m.state.speed_mhz, 2394);
   EXPECT_EQ(m.state.speed_attempts, 3);
 
-  EXPECT_TRUE(measure_clock_speed(m.ctx));
+  EXPECT_EQ(measure_clock_speed(m.ctx).result, ClockResult::task_switching);
   EXPECT_EQ(m.state.speed_mhz, 0);
   EXPECT_EQ(m.state.speed_tenths, 6);  // kept from the last success
   EXPECT_EQ(m.state.speed_attempts, 11);
-  EXPECT_EQ(m.platform.output(), "* Measurement unreliable due Task-switching *\r\n");
 
-  EXPECT_TRUE(measure_clock_speed(m.ctx));
+  EXPECT_EQ(measure_clock_speed(m.ctx).result, ClockResult::task_switching);
   EXPECT_EQ(m.state.speed_attempts, 12);
+  EXPECT_EQ(m.platform.output(), "");
 }
 
 TEST(ClockSpeed, BackwardsCounterIsInvalidData) {
@@ -106,10 +108,9 @@ TEST(ClockSpeed, BackwardsCounterIsInvalidData) {
   Machine m(tsc_machine(), f);
   measure_clock_speed(m.ctx);
   ASSERT_EQ(m.state.speed_tenths, 4);
-  EXPECT_TRUE(measure_clock_speed(m.ctx));
+  EXPECT_EQ(measure_clock_speed(m.ctx).result, ClockResult::invalid_data);
   EXPECT_EQ(m.state.speed_mhz, 0);
   EXPECT_EQ(m.state.speed_tenths, 4);
-  EXPECT_EQ(m.platform.output(), "* Measurement Error due invalid TSC data *\r\n");
 }
 
 TEST(ClockSpeed, SpeedsThatDoNotFitAreInvalidData) {
@@ -117,14 +118,12 @@ TEST(ClockSpeed, SpeedsThatDoNotFitAreInvalidData) {
   const MachineFacts cases[] = {clock_facts(65536000), clock_facts(1000, 65536000000)};
   for (const MachineFacts& f : cases) {
     Machine m(tsc_machine(), f);
-    EXPECT_TRUE(measure_clock_speed(m.ctx));
+    EXPECT_EQ(measure_clock_speed(m.ctx).result, ClockResult::invalid_data);
     EXPECT_EQ(m.state.speed_mhz, 0);
-    EXPECT_EQ(m.platform.output(), "* Measurement Error due invalid TSC data *\r\n");
   }
 }
 
-TEST(ClockSpeed, TimerFailures) {
-  const std::string line = " Error accessing Timer. Last Error: 6\r\n";
+TEST(ClockSpeed, TimerFailuresCarryTheLastErrorOfTheFailingCall) {
   struct TimerCase {
     const char* what;
     void (*inject)(MachineFacts&);
@@ -140,10 +139,11 @@ TEST(ClockSpeed, TimerFailures) {
     c.inject(f);
     Machine m(tsc_machine(), f);
     m.state.speed_tenths = 3;
-    EXPECT_TRUE(measure_clock_speed(m.ctx)) << c.what;
+    const ClockOutcome outcome = measure_clock_speed(m.ctx);
+    EXPECT_EQ(outcome.result, ClockResult::timer_failure) << c.what;
+    EXPECT_EQ(outcome.last_error, 6u) << c.what;
     EXPECT_EQ(m.state.speed_mhz, 0) << c.what;
     EXPECT_EQ(m.state.speed_tenths, 3) << c.what;
-    EXPECT_EQ(m.platform.output(), line) << c.what;
   }
 }
 
@@ -151,10 +151,9 @@ TEST(ClockSpeed, StoppedCounterEndsAsTimerFailure) {
   MachineFacts f = clock_facts(3000000);
   f.counter_stops = true;
   Machine m(tsc_machine(), f);
-  EXPECT_TRUE(measure_clock_speed(m.ctx));
+  EXPECT_EQ(measure_clock_speed(m.ctx).result, ClockResult::timer_failure);
   EXPECT_EQ(m.state.speed_mhz, 0);
   EXPECT_EQ(m.state.speed_attempts, 1);
-  EXPECT_EQ(m.platform.output().rfind(" Error accessing Timer. Last Error: ", 0), 0u);
 }
 
 // A counter that never advances, and a tick clock that stands still too.
@@ -174,20 +173,42 @@ TEST(ClockSpeed, PollEndsAfterAHundredMillionReads) {
   FrozenClocks platform(tsc_machine(), clock_facts(3000000));
   ProcessorState state;
   RunContext ctx{state, OptionFlags{}, platform};
-  EXPECT_TRUE(measure_clock_speed(ctx));
+  EXPECT_EQ(measure_clock_speed(ctx).result, ClockResult::timer_failure);
   EXPECT_EQ(platform.counter_reads, 100000001u);  // the start, then the poll
   EXPECT_EQ(state.speed_mhz, 0);
-  EXPECT_EQ(platform.output().rfind(" Error accessing Timer. Last Error: ", 0), 0u);
 }
 
 TEST(ClockSpeed, ShortIntervalGivesNoValueAndNoLine) {
   // 0.9 MHz: 45,000 ticks over the interval, below one MHz.
   Machine m(tsc_machine(), clock_facts(900));
-  EXPECT_FALSE(measure_clock_speed(m.ctx));
+  EXPECT_EQ(measure_clock_speed(m.ctx).result, ClockResult::measured);
   EXPECT_EQ(m.state.speed_mhz, 0);
+  EXPECT_FALSE(write_clock_failure(m.ctx, {ClockResult::measured}));
   EXPECT_EQ(m.platform.output(), "");
 }
 
+// Each failure's line, as the reports write it at the current position.
+TEST(ClockSpeed, FailureLines) {
+  struct LineCase {
+    ClockOutcome outcome;
+    const char* line;
+  };
+  const LineCase cases[] = {
+      {{ClockResult::timer_failure, 6}, " Error accessing Timer. Last Error: 6\r\n"},
+      {{ClockResult::task_switching}, "* Measurement unreliable due Task-switching *\r\n"},
+      {{ClockResult::invalid_data}, "* Measurement Error due invalid TSC data *\r\n"},
+      {{ClockResult::not_measured}, ""},
+      {{ClockResult::direct}, ""},
+      {{ClockResult::registry}, ""},
+  };
+  for (const LineCase& c : cases) {
+    Machine m(tsc_machine());
+    EXPECT_EQ(write_clock_failure(m.ctx, c.outcome), *c.line != '\0') << c.line;
+    EXPECT_EQ(m.platform.output(), c.line);
+  }
+}
+
+// In XML mode no failure writes a line, and the document shows speed 0.
 TEST(ClockSpeed, FailuresAreSilentInXmlMode) {
   MachineFacts stopped = clock_facts(3000000);
   stopped.counter_stops = true;
@@ -197,11 +218,13 @@ TEST(ClockSpeed, FailuresAreSilentInXmlMode) {
   no_timer.frequency_query_fails = true;
   MachineFacts busy = clock_facts(3000000);
   busy.overshoot.assign(10, 500);
+  const CpuidDump dump =
+      test::make_dump({{0, 0, test::vendor_leaf(1, "GenuineIntel")}, {1, 0, {0x6F6, 0, 0, 0x10}}});
   for (const MachineFacts& f : {stopped, backwards, no_timer, busy}) {
-    Machine m(tsc_machine(), f, kXml);
-    EXPECT_FALSE(measure_clock_speed(m.ctx));
-    EXPECT_EQ(m.state.speed_mhz, 0);
-    EXPECT_EQ(m.platform.output(), "");
+    const std::string out = test::run_program_on(dump, f, "/X");
+    EXPECT_NE(out.find("  <cpu_speed>0</cpu_speed>"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Measurement"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Error accessing"), std::string::npos) << out;
   }
 }
 
@@ -224,7 +247,7 @@ TEST(ClockSpeed, RegistryPath) {
     f.frequency_query_fails = true;  // nothing is timed
     Machine m(tsc_machine(), f, kRegistrySpeed);
     m.state.speed_tenths = 7;
-    EXPECT_FALSE(measure_clock_speed(m.ctx));
+    EXPECT_EQ(measure_clock_speed(m.ctx).result, ClockResult::registry);
     EXPECT_EQ(m.state.speed_mhz, c.mhz);
     EXPECT_EQ(m.state.speed_tenths, 7);  // never written on this path
     EXPECT_EQ(m.state.speed_attempts, 0);

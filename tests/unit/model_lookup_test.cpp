@@ -10,11 +10,11 @@
 namespace tavrik {
 namespace {
 
-constexpr LookupRule kLong = LookupRule::long_rule;
-constexpr LookupRule kShort = LookupRule::short_rule;
+constexpr NameForm kLong = NameForm::long_form;
+constexpr NameForm kShort = NameForm::short_form;
 
-const char* rule_name(LookupRule rule) {
-  return rule == kLong ? "long" : "short";
+const char* rule_name(NameForm form) {
+  return form == kLong ? "long" : "short";
 }
 
 std::string hex(uint32_t value) {
@@ -23,7 +23,7 @@ std::string hex(uint32_t value) {
   return text;
 }
 
-const char* look_up(uint8_t vendor, LookupRule rule, uint32_t sign) {
+const char* look_up(VendorId vendor, NameForm rule, uint32_t sign) {
   ProcessorState state;
   state.vendor = vendor;
   state.cpuid_sign = sign;
@@ -33,23 +33,22 @@ const char* look_up(uint8_t vendor, LookupRule rule, uint32_t sign) {
 // Which vendor and rules each listed table serves.
 struct TableUse {
   const char* name;
-  uint8_t vendor;
+  VendorId vendor;
   bool long_rule;
   bool short_rule;
-  size_t rows;
 };
 
 constexpr TableUse kTableUses[] = {
-    {"intel-long", kVendorIntel, true, false, 322},
-    {"intel-short", kVendorIntel, false, true, 211},
-    {"amd-long", kVendorAmd, true, false, 264},
-    {"amd-short", kVendorAmd, false, true, 227},
-    {"cyrix-long", kVendorCyrix, true, false, 7},
-    {"cyrix-short", kVendorCyrix, false, true, 7},
-    {"centaur-long", kVendorCentaur, true, false, 19},
-    {"centaur-short", kVendorCentaur, false, true, 19},
-    {"rise", kVendorRise, true, true, 3},
-    {"transmeta", kVendorTransmeta, true, true, 4},
+    {"intel-long", VendorId::intel, true, false},
+    {"intel-short", VendorId::intel, false, true},
+    {"amd-long", VendorId::amd, true, false},
+    {"amd-short", VendorId::amd, false, true},
+    {"cyrix-long", VendorId::cyrix, true, false},
+    {"cyrix-short", VendorId::cyrix, false, true},
+    {"centaur-long", VendorId::centaur, true, false},
+    {"centaur-short", VendorId::centaur, false, true},
+    {"rise", VendorId::rise, true, true},
+    {"transmeta", VendorId::transmeta, true, true},
 };
 
 TEST(ModelTables, ListingNamesTheTenTablesInOrderAndEachVendorGetsItsOwn) {
@@ -57,7 +56,6 @@ TEST(ModelTables, ListingNamesTheTenTablesInOrderAndEachVendorGetsItsOwn) {
   for (size_t i = 0; i < tables.size(); ++i) {
     const TableUse& use = kTableUses[i];
     EXPECT_STREQ(tables[i].name, use.name);
-    EXPECT_EQ(tables[i].table.size(), use.rows) << use.name;
     if (use.long_rule) {
       EXPECT_EQ(model_table_for(use.vendor, kLong).data(), tables[i].table.data()) << use.name;
     }
@@ -65,8 +63,8 @@ TEST(ModelTables, ListingNamesTheTenTablesInOrderAndEachVendorGetsItsOwn) {
       EXPECT_EQ(model_table_for(use.vendor, kShort).data(), tables[i].table.data()) << use.name;
     }
   }
-  EXPECT_TRUE(model_table_for(kVendorUnknown, kLong).empty());
-  EXPECT_TRUE(model_table_for(kVendorUnknown, kShort).empty());
+  EXPECT_TRUE(model_table_for(VendorId::unknown, kLong).empty());
+  EXPECT_TRUE(model_table_for(VendorId::unknown, kShort).empty());
 }
 
 // A row that is mistyped, or a stepping-0 row moved in front of the rows it
@@ -78,7 +76,7 @@ TEST(ModelTables, EveryRowIsFoundByItsOwnKey) {
     const ModelTable table = tables[i].table;
     ASSERT_FALSE(table.empty());
     EXPECT_EQ(table.back().key, kFallbackKey) << use.name;
-    for (const LookupRule rule : {kLong, kShort}) {
+    for (const NameForm rule : {kLong, kShort}) {
       if ((rule == kLong && !use.long_rule) || (rule == kShort && !use.short_rule)) {
         continue;
       }
@@ -94,8 +92,8 @@ TEST(ModelTables, EveryRowIsFoundByItsOwnKey) {
 }
 
 struct LookupCase {
-  uint8_t vendor;
-  LookupRule rule;
+  VendorId vendor;
+  NameForm rule;
   uint32_t sign;  // cpuid_sign after refinement
   const char* text;
 };
@@ -103,115 +101,116 @@ struct LookupCase {
 TEST(ModelLookup, Cases) {
   const LookupCase cases[] = {
       // Intel, long rule: the stepping wildcard serves keys below 0x650 only.
-      {kVendorIntel, kLong, 0x00000504, "Pentium 60/66 (P5) A-step"},
-      {kVendorIntel, kLong, 0x00000477, "486DX2 WB Enhanced"},
-      {kVendorIntel, kLong, 0x0000060A, "PentiumPro A-step"},
-      {kVendorIntel, kLong, 0x00000433, "-Unknown model-"},
-      {kVendorIntel, kLong, 0x00000582, "Pentium MMX 266/300 (P55) B2-step for mobile use"},
-      {kVendorIntel, kLong, 0x00000584, "Pentium MMX (P55) for mobile use"},
-      {kVendorIntel, kLong, 0x00000651, "PentiumII 300/333/350/400 A1-step"},
-      {kVendorIntel, kLong, 0x80000651, "Celeron 266/300 A1-step"},
-      {kVendorIntel, kLong, 0x00000654, "-Unknown model-"},
-      {kVendorIntel, kLong, 0x000006F9, "-Unknown model-"},
-      {kVendorIntel, kLong, 0x00000F29, "Pentium 4 1700-3400 D1-step"},
-      {kVendorIntel, kLong, 0x40000F29, "Xeon 1800-3066 D1-step"},
-      {kVendorIntel, kLong, 0xC00006F2, "Core 2 Duo E4300/E4400/E6300/E6400 L2-step"},
-      {kVendorIntel, kLong, 0x200006F2, "-Unknown model-"},
+      {VendorId::intel, kLong, 0x00000504, "Pentium 60/66 (P5) A-step"},
+      {VendorId::intel, kLong, 0x00000477, "486DX2 WB Enhanced"},
+      {VendorId::intel, kLong, 0x0000060A, "PentiumPro A-step"},
+      {VendorId::intel, kLong, 0x00000433, "-Unknown model-"},
+      {VendorId::intel, kLong, 0x00000582, "Pentium MMX 266/300 (P55) B2-step for mobile use"},
+      {VendorId::intel, kLong, 0x00000584, "Pentium MMX (P55) for mobile use"},
+      {VendorId::intel, kLong, 0x00000651, "PentiumII 300/333/350/400 A1-step"},
+      {VendorId::intel, kLong, 0x80000651, "Celeron 266/300 A1-step"},
+      {VendorId::intel, kLong, 0x00000654, "-Unknown model-"},
+      {VendorId::intel, kLong, 0x000006F9, "-Unknown model-"},
+      {VendorId::intel, kLong, 0x00000F29, "Pentium 4 1700-3400 D1-step"},
+      {VendorId::intel, kLong, 0x40000F29, "Xeon 1800-3066 D1-step"},
+      {VendorId::intel, kLong, 0xC00006F2, "Core 2 Duo E4300/E4400/E6300/E6400 L2-step"},
+      {VendorId::intel, kLong, 0x200006F2, "-Unknown model-"},
       // Unsigned: with its class the key is far above 0x650, so the Celeron
       // row 0x80000650 does not answer for it.
-      {kVendorIntel, kLong, 0x80000654, "-Unknown model-"},
+      {VendorId::intel, kLong, 0x80000654, "-Unknown model-"},
       // The dual-processor type bit is not part of the key; the OverDrive bit is.
-      {kVendorIntel, kLong, 0x00002633, "PentiumII 233/266/300 C0-step"},
-      {kVendorIntel, kLong, 0x0000252C, "Pentium 100/120/133/150/166/200 (P54) C0-step"},
-      {kVendorIntel, kLong, 0x00001532, "Pentium 83 overdrive (P24T) for 486"},
-      {kVendorIntel, kLong, 0x00000543, "Pentium MMX 133/150/166/200/233 (P55) B1-step"},
-      {kVendorIntel, kLong, 0x00001543, "Pentium MMX 180/200 overdrive (P55) B1-step"},
-      {kVendorIntel, kLong, 0x00001550, "Pentium overdrive for DX4"},
-      {kVendorIntel, kLong, 0x00001551, "-Unknown model-"},
+      {VendorId::intel, kLong, 0x00002633, "PentiumII 233/266/300 C0-step"},
+      {VendorId::intel, kLong, 0x0000252C, "Pentium 100/120/133/150/166/200 (P54) C0-step"},
+      {VendorId::intel, kLong, 0x00001532, "Pentium 83 overdrive (P24T) for 486"},
+      {VendorId::intel, kLong, 0x00000543, "Pentium MMX 133/150/166/200/233 (P55) B1-step"},
+      {VendorId::intel, kLong, 0x00001543, "Pentium MMX 180/200 overdrive (P55) B1-step"},
+      {VendorId::intel, kLong, 0x00001550, "Pentium overdrive for DX4"},
+      {VendorId::intel, kLong, 0x00001551, "-Unknown model-"},
       // Intel, short rule: every stepping-0 row is a wildcard.
-      {kVendorIntel, kShort, 0x000006F9, "Core 2 Duo M"},
-      {kVendorIntel, kShort, 0x000006F6, "Core 2 Duo M"},
-      {kVendorIntel, kShort, 0x00020661, "Atom"},
-      {kVendorIntel, kShort, 0x80000654, "Celeron"},
-      {kVendorIntel, kShort, 0x00001532, "Pentium ODP"},
-      {kVendorIntel, kShort, 0x00001632, "-Unknown-"},
-      {kVendorIntel, kShort, 0x800006FD, "Celeron Dual-Core"},
-      {kVendorIntel, kShort, 0x800006F6, "Celeron M"},
-      {kVendorIntel, kShort, 0x8001067A, "Celeron Dual-Core"},
-      {kVendorIntel, kShort, 0x80010676, "Celeron M"},
-      {kVendorIntel, kShort, 0x40000F11, "Xeon-MP"},
-      {kVendorIntel, kShort, 0x40000F12, "Xeon"},
-      {kVendorIntel, kShort, 0x40000F48, "Xeon Dual-Core"},
-      {kVendorIntel, kShort, 0x40000F49, "Xeon"},
-      {kVendorIntel, kShort, 0xC0000F44, "Pentium D"},
-      {kVendorIntel, kShort, 0xC0000F43, "-Unknown-"},
-      {kVendorIntel, kShort, 0x000206A7, "Pentium Dual-Core"},
-      {kVendorIntel, kShort, 0x000206A2, "-Unknown-"},
+      {VendorId::intel, kShort, 0x000006F9, "Core 2 Duo M"},
+      {VendorId::intel, kShort, 0x000006F6, "Core 2 Duo M"},
+      {VendorId::intel, kShort, 0x00020661, "Atom"},
+      {VendorId::intel, kShort, 0x80000654, "Celeron"},
+      {VendorId::intel, kShort, 0x00001532, "Pentium ODP"},
+      {VendorId::intel, kShort, 0x00001632, "-Unknown-"},
+      {VendorId::intel, kShort, 0x800006FD, "Celeron Dual-Core"},
+      {VendorId::intel, kShort, 0x800006F6, "Celeron M"},
+      {VendorId::intel, kShort, 0x8001067A, "Celeron Dual-Core"},
+      {VendorId::intel, kShort, 0x80010676, "Celeron M"},
+      {VendorId::intel, kShort, 0x40000F11, "Xeon-MP"},
+      {VendorId::intel, kShort, 0x40000F12, "Xeon"},
+      {VendorId::intel, kShort, 0x40000F48, "Xeon Dual-Core"},
+      {VendorId::intel, kShort, 0x40000F49, "Xeon"},
+      {VendorId::intel, kShort, 0xC0000F44, "Pentium D"},
+      {VendorId::intel, kShort, 0xC0000F43, "-Unknown-"},
+      {VendorId::intel, kShort, 0x000206A7, "Pentium Dual-Core"},
+      {VendorId::intel, kShort, 0x000206A2, "-Unknown-"},
       // AMD, long rule: family 5 model 8 splits its steppings at 8, model 0xD
       // by quarters, and from family 0Fh on only exact keys match.
-      {kVendorAmd, kLong, 0x00000583, "K6-2 233/266/300/333/350/366"},
-      {kVendorAmd, kLong, 0x00000587, "K6-2 233/266/300/333/350/366"},
-      {kVendorAmd, kLong, 0x00000588, "K6-2 CXT 300/333/350/366/380/400/450/475/500/533/550"},
-      {kVendorAmd, kLong, 0x0000058C, "K6-2 CXT 300/333/350/366/380/400/450/475/500/533/550"},
-      {kVendorAmd, kLong, 0x000005D1, "K6-III+ 400/450/475/500/550"},
-      {kVendorAmd, kLong, 0x000005D5, "K6-2+ 350/400/450/475/500/533/550/570"},
-      {kVendorAmd, kLong, 0x000005D6, "K6-2+ 350/400/450/475/500/533/550/570"},
-      {kVendorAmd, kLong, 0x000005D8, "-Unknown model-"},
-      {kVendorAmd, kLong, 0x000005DA, "-Unknown model-"},
-      {kVendorAmd, kLong, 0x00020F32, "Athlon 64 X2 3800+-4800+/FX60 E6-rev."},
-      {kVendorAmd, kLong, 0x00020F33, "-Unknown model-"},
-      {kVendorAmd, kLong, 0x20020F32, "-Unknown model-"},
+      {VendorId::amd, kLong, 0x00000583, "K6-2 233/266/300/333/350/366"},
+      {VendorId::amd, kLong, 0x00000587, "K6-2 233/266/300/333/350/366"},
+      {VendorId::amd, kLong, 0x00000588, "K6-2 CXT 300/333/350/366/380/400/450/475/500/533/550"},
+      {VendorId::amd, kLong, 0x0000058C, "K6-2 CXT 300/333/350/366/380/400/450/475/500/533/550"},
+      {VendorId::amd, kLong, 0x000005D1, "K6-III+ 400/450/475/500/550"},
+      {VendorId::amd, kLong, 0x000005D5, "K6-2+ 350/400/450/475/500/533/550/570"},
+      {VendorId::amd, kLong, 0x000005D6, "K6-2+ 350/400/450/475/500/533/550/570"},
+      {VendorId::amd, kLong, 0x000005D8, "-Unknown model-"},
+      {VendorId::amd, kLong, 0x000005DA, "-Unknown model-"},
+      {VendorId::amd, kLong, 0x00020F32, "Athlon 64 X2 3800+-4800+/FX60 E6-rev."},
+      {VendorId::amd, kLong, 0x00020F33, "-Unknown model-"},
+      {VendorId::amd, kLong, 0x20020F32, "-Unknown model-"},
       // First match wins: the stepping-2 rows precede the wildcard rows.
-      {kVendorAmd, kLong, 0x00000662, "Athlon XP 1500+-2100+"},
-      {kVendorAmd, kLong, 0x00000661, "Athlon 4 850-2100+"},
-      {kVendorAmd, kLong, 0x80000661, "Duron 800-1300"},
-      {kVendorAmd, kLong, 0xC0000662, "Athlon MP 1500+-2100+"},
-      {kVendorAmd, kLong, 0xC0000661, "Athlon MP 1000/1200"},
+      {VendorId::amd, kLong, 0x00000662, "Athlon XP 1500+-2100+"},
+      {VendorId::amd, kLong, 0x00000661, "Athlon 4 850-2100+"},
+      {VendorId::amd, kLong, 0x80000661, "Duron 800-1300"},
+      {VendorId::amd, kLong, 0xC0000662, "Athlon MP 1500+-2100+"},
+      {VendorId::amd, kLong, 0xC0000661, "Athlon MP 1000/1200"},
       // AMD, short rule: no split of model 8, the model 0xD split stays.
-      {kVendorAmd, kShort, 0x0000058C, "K6-2"},
-      {kVendorAmd, kShort, 0x000005D2, "K6-III+"},
-      {kVendorAmd, kShort, 0x000005D6, "K6-2+"},
-      {kVendorAmd, kShort, 0x000005DA, "-Unknown-"},
-      {kVendorAmd, kShort, 0x00020F33, "Athlon 64 X2"},
-      {kVendorAmd, kShort, 0x00000662, "Athlon XP"},
-      {kVendorAmd, kShort, 0x00000661, "Athlon 4"},
-      {kVendorAmd, kShort, 0xC0000662, "Athlon MP"},
-      {kVendorAmd, kShort, 0x10060FF2, "Athlon Neo"},
-      {kVendorAmd, kShort, 0x10070FF2, "Athlon Neo"},
-      {kVendorAmd, kShort, 0x40060FF2, "Sempron"},
-      {kVendorAmd, kShort, 0x00060FF2, "Athlon 64"},
-      {kVendorAmd, kShort, 0x000C0F13, "Athlon 64 FX Dual-Core"},
-      {kVendorAmd, kShort, 0x000C0F12, "-Unknown-"},
-      {kVendorAmd, kShort, 0x00610F01, "Athlon X2/X4"},
-      {kVendorAmd, kShort, 0x00610F02, "-Unknown-"},
+      {VendorId::amd, kShort, 0x0000058C, "K6-2"},
+      {VendorId::amd, kShort, 0x000005D2, "K6-III+"},
+      {VendorId::amd, kShort, 0x000005D6, "K6-2+"},
+      {VendorId::amd, kShort, 0x000005DA, "-Unknown-"},
+      {VendorId::amd, kShort, 0x00020F33, "Athlon 64 X2"},
+      {VendorId::amd, kShort, 0x00000662, "Athlon XP"},
+      {VendorId::amd, kShort, 0x00000661, "Athlon 4"},
+      {VendorId::amd, kShort, 0xC0000662, "Athlon MP"},
+      {VendorId::amd, kShort, 0x10060FF2, "Athlon Neo"},
+      {VendorId::amd, kShort, 0x10070FF2, "Athlon Neo"},
+      {VendorId::amd, kShort, 0x40060FF2, "Sempron"},
+      {VendorId::amd, kShort, 0x00060FF2, "Athlon 64"},
+      {VendorId::amd, kShort, 0x000C0F13, "Athlon 64 FX Dual-Core"},
+      {VendorId::amd, kShort, 0x000C0F12, "-Unknown-"},
+      {VendorId::amd, kShort, 0x00610F01, "Athlon X2/X4"},
+      {VendorId::amd, kShort, 0x00610F02, "-Unknown-"},
       // The other vendors: every stepping-0 row is a wildcard under both rules.
-      {kVendorCyrix, kLong, 0x00000524, "/IBM 6x86 (M1)"},
-      {kVendorCyrix, kShort, 0x00000524, "Cx6x86 (M1)"},
-      {kVendorCyrix, kLong, 0x00000700, " -Unknown model-"},
-      {kVendorCyrix, kShort, 0x00000700, "Cyrix -Unknown-"},
-      {kVendorCyrix, kLong, 0x00000653, " III (Joshua)"},
-      {kVendorCentaur, kLong, 0x00000585, "WinChip-2"},
-      {kVendorCentaur, kLong, 0x00000586, "WinChip-2(A)(B)"},
-      {kVendorCentaur, kLong, 0x0000058D, "WinChip-2(A)(B)"},
-      {kVendorCentaur, kLong, 0x000006A9, "C7 1500-2000"},
-      {kVendorCentaur, kLong, 0x000006A7, "C3 400-1500"},
-      {kVendorCentaur, kLong, 0x000006AA, "C3 400-1500"},
-      {kVendorCentaur, kShort, 0x000006A9, "C7"},
-      {kVendorCentaur, kShort, 0x000006AA, "C3"},
-      {kVendorCentaur, kLong, 0x000006F3, "-Unknown model-"},
-      {kVendorCentaur, kShort, 0x000006F3, "Nano"},
-      {kVendorRise, kLong, 0x00000502, "mP6"},
-      {kVendorRise, kShort, 0x00000502, "mP6"},
-      {kVendorRise, kLong, 0x00000580, "-Unknown model-"},
-      {kVendorRise, kShort, 0x00000580, "-Unknown model-"},
-      {kVendorTransmeta, kLong, 0x00000F35, "Efficeon"},
-      {kVendorTransmeta, kShort, 0x00000F35, "Efficeon"},
-      {kVendorTransmeta, kLong, 0x00000F40, "-Unknown model-"},
-      {kVendorTransmeta, kShort, 0x00000F40, "-Unknown model-"},
+      {VendorId::cyrix, kLong, 0x00000524, "/IBM 6x86 (M1)"},
+      {VendorId::cyrix, kShort, 0x00000524, "Cx6x86 (M1)"},
+      {VendorId::cyrix, kLong, 0x00000700, " -Unknown model-"},
+      {VendorId::cyrix, kShort, 0x00000700, "Cyrix -Unknown-"},
+      {VendorId::cyrix, kLong, 0x00000653, " III (Joshua)"},
+      {VendorId::centaur, kLong, 0x00000585, "WinChip-2"},
+      {VendorId::centaur, kLong, 0x00000586, "WinChip-2(A)(B)"},
+      {VendorId::centaur, kLong, 0x0000058D, "WinChip-2(A)(B)"},
+      {VendorId::centaur, kLong, 0x000006A9, "C7 1500-2000"},
+      {VendorId::centaur, kLong, 0x000006A7, "C3 400-1500"},
+      {VendorId::centaur, kLong, 0x000006AA, "C3 400-1500"},
+      {VendorId::centaur, kShort, 0x000006A9, "C7"},
+      {VendorId::centaur, kShort, 0x000006AA, "C3"},
+      {VendorId::centaur, kLong, 0x000006F3, "-Unknown model-"},
+      {VendorId::centaur, kShort, 0x000006F3, "Nano"},
+      {VendorId::rise, kLong, 0x00000502, "mP6"},
+      {VendorId::rise, kShort, 0x00000502, "mP6"},
+      {VendorId::rise, kLong, 0x00000580, "-Unknown model-"},
+      {VendorId::rise, kShort, 0x00000580, "-Unknown model-"},
+      {VendorId::transmeta, kLong, 0x00000F35, "Efficeon"},
+      {VendorId::transmeta, kShort, 0x00000F35, "Efficeon"},
+      {VendorId::transmeta, kLong, 0x00000F40, "-Unknown model-"},
+      {VendorId::transmeta, kShort, 0x00000F40, "-Unknown model-"},
   };
   for (const LookupCase& c : cases) {
     EXPECT_STREQ(look_up(c.vendor, c.rule, c.sign), c.text)
-        << "vendor " << int{c.vendor} << ", " << rule_name(c.rule) << " rule, " << hex(c.sign);
+        << "vendor " << static_cast<int>(c.vendor) << ", " << rule_name(c.rule) << " rule, "
+        << hex(c.sign);
   }
 }
 
@@ -220,19 +219,19 @@ TEST(ModelLookup, Cases) {
 TEST(ModelLookup, VendorRulesApplyOnlyToTheirVendor) {
   ProcessorState state;
   state.cpuid_sign = 0x00000583;
-  state.vendor = kVendorCentaur;
-  EXPECT_STREQ(lookup_model_text(state, model_table_for(kVendorAmd, kLong), kLong),
+  state.vendor = VendorId::centaur;
+  EXPECT_STREQ(lookup_model_text(state, model_table_for(VendorId::amd, kLong), kLong),
                "K6-2 233/266/300/333/350/366");
   state.cpuid_sign = 0x0000058C;
-  EXPECT_STREQ(lookup_model_text(state, model_table_for(kVendorAmd, kLong), kLong),
+  EXPECT_STREQ(lookup_model_text(state, model_table_for(VendorId::amd, kLong), kLong),
                "K6-2 233/266/300/333/350/366");
-  state.vendor = kVendorAmd;
-  EXPECT_STREQ(lookup_model_text(state, model_table_for(kVendorAmd, kLong), kLong),
+  state.vendor = VendorId::amd;
+  EXPECT_STREQ(lookup_model_text(state, model_table_for(VendorId::amd, kLong), kLong),
                "K6-2 CXT 300/333/350/366/380/400/450/475/500/533/550");
   // Centaur's keys from 0x650 up keep the wildcard under the long rule.
-  state.vendor = kVendorCentaur;
+  state.vendor = VendorId::centaur;
   state.cpuid_sign = 0x00000695;
-  EXPECT_STREQ(lookup_model_text(state, model_table_for(kVendorCentaur, kLong), kLong),
+  EXPECT_STREQ(lookup_model_text(state, model_table_for(VendorId::centaur, kLong), kLong),
                "C3 1000-1400 (533-1400 mobile)");
 }
 

@@ -164,9 +164,9 @@ TEST(RecentAmdAndZhaoxinModels, RefinedSignaturesFindTheirRows) {
     identify_vendor(m.ctx);
     refine_product_class(m.ctx);
     EXPECT_EQ(m.state.cpuid_sign, c.key) << describe(c);
-    for (LookupRule rule : {LookupRule::long_rule, LookupRule::short_rule}) {
+    for (NameForm rule : {NameForm::long_form, NameForm::short_form}) {
       EXPECT_STREQ(lookup_model_text(m.state, model_table_for(m.state.vendor, rule), rule),
-                   rule == LookupRule::long_rule ? c.long_text : c.short_text)
+                   rule == NameForm::long_form ? c.long_text : c.short_text)
           << describe(c);
     }
   }

@@ -16,8 +16,8 @@
 namespace tavrik {
 namespace {
 
-constexpr LookupRule kLong = LookupRule::long_rule;
-constexpr LookupRule kShort = LookupRule::short_rule;
+constexpr NameForm kLong = NameForm::long_form;
+constexpr NameForm kShort = NameForm::short_form;
 constexpr size_t kTenTables = 10;
 
 std::string hex(uint32_t value) {
@@ -26,18 +26,18 @@ std::string hex(uint32_t value) {
   return text;
 }
 
-const char* rule_name(LookupRule rule) {
+const char* rule_name(NameForm rule) {
   return rule == kLong ? "long" : "short";
 }
 
-const char* look_up(uint8_t vendor, LookupRule rule, uint32_t sign) {
+const char* look_up(VendorId vendor, NameForm rule, uint32_t sign) {
   ProcessorState state;
   state.vendor = vendor;
   state.cpuid_sign = sign;
   return lookup_model_text(state, model_table_for(vendor, rule), rule);
 }
 
-const char* fallback_text(uint8_t vendor, LookupRule rule) {
+const char* fallback_text(VendorId vendor, NameForm rule) {
   return model_table_for(vendor, rule).back().text;
 }
 
@@ -77,8 +77,8 @@ std::vector<std::string> recent_intel_dumps() {
 }
 
 struct Protected {
-  uint8_t vendor;
-  LookupRule rule;
+  VendorId vendor;
+  NameForm rule;
   uint32_t sign;
 };
 
@@ -87,19 +87,19 @@ struct Protected {
 // every stepping-0 row of an added table.
 TEST(RecentModels, KeysTheTenTablesLeaveUnnamedKeepTheFallback) {
   const Protected keys[] = {
-      {kVendorIntel, kLong, 0x000006F9},   {kVendorIntel, kLong, 0x00000433},
-      {kVendorIntel, kLong, 0x00000654},   {kVendorIntel, kLong, 0x80000654},
-      {kVendorIntel, kLong, 0x200006F2},   {kVendorIntel, kLong, 0x00001551},
-      {kVendorIntel, kShort, 0xC0000F43},  {kVendorIntel, kShort, 0x000206A2},
-      {kVendorIntel, kShort, 0x00001632},  {kVendorAmd, kLong, 0x000005DA},
-      {kVendorAmd, kLong, 0x000005D8},     {kVendorAmd, kLong, 0x00020F33},
-      {kVendorAmd, kLong, 0x20020F32},     {kVendorAmd, kShort, 0x000005DA},
-      {kVendorAmd, kShort, 0x000C0F12},    {kVendorAmd, kShort, 0x00610F02},
-      {kVendorCentaur, kLong, 0x000006F3},
+      {VendorId::intel, kLong, 0x000006F9},   {VendorId::intel, kLong, 0x00000433},
+      {VendorId::intel, kLong, 0x00000654},   {VendorId::intel, kLong, 0x80000654},
+      {VendorId::intel, kLong, 0x200006F2},   {VendorId::intel, kLong, 0x00001551},
+      {VendorId::intel, kShort, 0xC0000F43},  {VendorId::intel, kShort, 0x000206A2},
+      {VendorId::intel, kShort, 0x00001632},  {VendorId::amd, kLong, 0x000005DA},
+      {VendorId::amd, kLong, 0x000005D8},     {VendorId::amd, kLong, 0x00020F33},
+      {VendorId::amd, kLong, 0x20020F32},     {VendorId::amd, kShort, 0x000005DA},
+      {VendorId::amd, kShort, 0x000C0F12},    {VendorId::amd, kShort, 0x00610F02},
+      {VendorId::centaur, kLong, 0x000006F3},
   };
   for (const Protected& key : keys) {
     EXPECT_STREQ(look_up(key.vendor, key.rule, key.sign), fallback_text(key.vendor, key.rule))
-        << "vendor " << int{key.vendor} << ", " << rule_name(key.rule) << " rule, "
+        << "vendor " << static_cast<int>(key.vendor) << ", " << rule_name(key.rule) << " rule, "
         << hex(key.sign);
   }
 }
@@ -109,17 +109,17 @@ TEST(RecentModels, KeysTheTenTablesLeaveUnnamedKeepTheFallback) {
 // Which vendor and rule each added table serves, in listing order.
 struct AddedUse {
   const char* name;
-  uint8_t vendor;
-  LookupRule rule;
+  VendorId vendor;
+  NameForm rule;
 };
 
 constexpr AddedUse kAddedUses[] = {
-    {"intel-long-recent", kVendorIntel, kLong},
-    {"intel-short-recent", kVendorIntel, kShort},
-    {"amd-long-recent", kVendorAmd, kLong},
-    {"amd-short-recent", kVendorAmd, kShort},
-    {"centaur-long-recent", kVendorCentaur, kLong},
-    {"centaur-short-recent", kVendorCentaur, kShort},
+    {"intel-long-recent", VendorId::intel, kLong},
+    {"intel-short-recent", VendorId::intel, kShort},
+    {"amd-long-recent", VendorId::amd, kLong},
+    {"amd-short-recent", VendorId::amd, kShort},
+    {"centaur-long-recent", VendorId::centaur, kLong},
+    {"centaur-short-recent", VendorId::centaur, kShort},
 };
 
 // Every row of every added table is reachable: its key finds nothing but the
@@ -224,7 +224,7 @@ TEST(RecentModels, IntelProductsOfRecentDies) {
   for (const IntelCase& c : cases) {
     test::Machine m(test::make_dump({{5, 0, {}}, {6, 0, {}}}));
     ProcessorState& s = m.state;
-    s.vendor = kVendorIntel;
+    s.vendor = VendorId::intel;
     s.cpuid_sign = c.sign;
     s.cores = c.cores;
     s.l2_kb = 0x500;
@@ -232,9 +232,10 @@ TEST(RecentModels, IntelProductsOfRecentDies) {
     std::memcpy(s.cpu_name.data(), c.name, std::min(std::strlen(c.name), s.cpu_name.size()));
     refine_product_class(m.ctx);
     EXPECT_EQ(s.cpuid_sign >> 28, c.product_class) << c.name;
-    EXPECT_STREQ(lookup_model_text(s, model_table_for(kVendorIntel, kLong), kLong), c.long_text)
+    EXPECT_STREQ(lookup_model_text(s, model_table_for(VendorId::intel, kLong), kLong), c.long_text)
         << c.name << " " << hex(s.cpuid_sign);
-    EXPECT_STREQ(lookup_model_text(s, model_table_for(kVendorIntel, kShort), kShort), c.short_text)
+    EXPECT_STREQ(lookup_model_text(s, model_table_for(VendorId::intel, kShort), kShort),
+                 c.short_text)
         << c.name << " " << hex(s.cpuid_sign);
   }
 }
@@ -242,9 +243,9 @@ TEST(RecentModels, IntelProductsOfRecentDies) {
 // The short rule's stepping wildcard: a stepping that no long row names yet
 // still gets its product line in the short report.
 TEST(RecentModels, ShortRowsAnswerForEveryStepping) {
-  EXPECT_STREQ(look_up(kVendorIntel, kShort, 0xE00C0664), "Core Ultra");
-  EXPECT_STREQ(look_up(kVendorIntel, kLong, 0xE00C0664), "-Unknown model-");
-  EXPECT_STREQ(look_up(kVendorIntel, kShort, 0x600806F4), "Xeon");
+  EXPECT_STREQ(look_up(VendorId::intel, kShort, 0xE00C0664), "Core Ultra");
+  EXPECT_STREQ(look_up(VendorId::intel, kLong, 0xE00C0664), "-Unknown model-");
+  EXPECT_STREQ(look_up(VendorId::intel, kShort, 0x600806F4), "Xeon");
 }
 
 // The whole program on every shared dump of a 2017-or-later Intel processor:
@@ -273,8 +274,8 @@ TEST(RecentModels, SwitchedOffTheTenTablesAlone) {
   const CpuidDump dump = test::load_dump("intel/intel-0906A3-alderlake-p.txt");
   const std::string short_line = test::run_program_on(dump, default_facts(dump), "/S /C");
   EXPECT_EQ(short_line, "Intel -Unknown-");
-  for (const LookupRule rule : {kLong, kShort}) {
-    EXPECT_STREQ(look_up(kVendorIntel, rule, 0xE00906A3), fallback_text(kVendorIntel, rule))
+  for (const NameForm rule : {kLong, kShort}) {
+    EXPECT_STREQ(look_up(VendorId::intel, rule, 0xE00906A3), fallback_text(VendorId::intel, rule))
         << rule_name(rule) << " rule, " << hex(0xE00906A3);
   }
 }

@@ -104,7 +104,7 @@ CpuidDump leaves_for(const AmdCase& c) {
 }
 
 void set_inputs(ProcessorState& s, const AmdCase& c) {
-  s.vendor = kVendorAmd;
+  s.vendor = VendorId::amd;
   s.cpuid_sign = c.sign;
   s.l2_kb = c.l2;
   s.brand_index = c.brand_index;
@@ -120,8 +120,8 @@ void expect_outcomes(std::initializer_list<AmdCase> cases) {
     refine_product_class(m.ctx);
     EXPECT_EQ(m.state.cpuid_sign & 0x0FFFFFFF, c.sign) << describe(c);
     EXPECT_EQ(m.state.cpuid_sign >> 28, c.product_class) << describe(c);
-    EXPECT_STREQ(lookup_model_text(m.state, model_table_for(kVendorAmd, LookupRule::long_rule),
-                                   LookupRule::long_rule),
+    EXPECT_STREQ(lookup_model_text(m.state, model_table_for(VendorId::amd, NameForm::long_form),
+                                   NameForm::long_form),
                  c.text)
         << describe(c);
   }
@@ -472,7 +472,7 @@ TEST(AmdRefinement, ChipsetKeysAreAskedInOrderAndOnlyForK7) {
   };
   for (const KeyCase& c : cases) {
     ChipsetMachine m(make_dump({}), c.keys);
-    m.state.vendor = kVendorAmd;
+    m.state.vendor = VendorId::amd;
     m.state.cpuid_sign = c.sign;
     m.state.l2_kb = 0x40;
     refine_product_class(m.ctx);
@@ -494,7 +494,7 @@ TEST(AmdRefinement, LeavesRunOnTheBoundProcessor) {
   facts.threads = 2;
   ChipsetMachine m(dump, 0, facts);
   ASSERT_NE(m.platform.set_thread_affinity_mask(2), 0u);
-  m.state.vendor = kVendorAmd;
+  m.state.vendor = VendorId::amd;
   m.state.cpuid_sign = 0x00800F11;
   m.state.ext1_ebx = 0x20000000;  // package type 2
   refine_product_class(m.ctx);

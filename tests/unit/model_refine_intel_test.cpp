@@ -52,7 +52,7 @@ CpuidDump leaves_for(const IntelCase& c) {
 }
 
 void set_inputs(ProcessorState& s, const IntelCase& c) {
-  s.vendor = kVendorIntel;
+  s.vendor = VendorId::intel;
   s.cpuid_sign = c.sign;
   s.cores = c.cores;
   s.htt = c.htt;
@@ -68,8 +68,8 @@ void expect_outcome(Machine& m, const IntelCase& c) {
   // Only the class bits change.
   EXPECT_EQ(m.state.cpuid_sign & 0x0FFFFFFF, c.sign) << describe(c);
   EXPECT_EQ(m.state.cpuid_sign >> 28, c.product_class) << describe(c);
-  EXPECT_STREQ(lookup_model_text(m.state, model_table_for(kVendorIntel, LookupRule::long_rule),
-                                 LookupRule::long_rule),
+  EXPECT_STREQ(lookup_model_text(m.state, model_table_for(VendorId::intel, NameForm::long_form),
+                                 NameForm::long_form),
                c.text)
       << describe(c);
 }
@@ -514,8 +514,8 @@ TEST(IntelRefinement, LeavesRunOnTheBoundProcessor) {
 }
 
 TEST(ProductClass, OtherVendorsAreLeftAlone) {
-  for (const uint8_t vendor :
-       {kVendorUnknown, kVendorCyrix, kVendorCentaur, kVendorRise, kVendorTransmeta}) {
+  for (const VendorId vendor : {VendorId::unknown, VendorId::cyrix, VendorId::centaur,
+                                VendorId::rise, VendorId::transmeta}) {
     Machine m(make_dump({}));
     m.state.vendor = vendor;
     m.state.cpuid_sign = 0x000006F6;
@@ -523,8 +523,8 @@ TEST(ProductClass, OtherVendorsAreLeftAlone) {
     m.state.l2_kb = 0x80;
     m.state.brand_index = 0x0B;
     refine_product_class(m.ctx);
-    EXPECT_EQ(m.state.cpuid_sign, 0x000006F6u) << "vendor " << int{vendor};
-    EXPECT_TRUE(m.platform.misses().empty()) << "vendor " << int{vendor};
+    EXPECT_EQ(m.state.cpuid_sign, 0x000006F6u) << "vendor " << static_cast<int>(vendor);
+    EXPECT_TRUE(m.platform.misses().empty()) << "vendor " << static_cast<int>(vendor);
   }
 }
 

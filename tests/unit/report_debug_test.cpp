@@ -53,7 +53,7 @@ TEST(DebugDump, StandardAndExtendedLevels) {
   };
   for (const auto& c : cases) {
     Machine m(CpuidDump{});
-    m.state.vendor = kVendorCyrix;
+    m.state.vendor = VendorId::cyrix;
     m.state.max_std_leaf = c.max_std;
     m.state.max_ext_leaf = c.max_ext;
     EXPECT_EQ(row_levels(dump_of(m)), c.levels) << std::hex << c.max_std << " " << c.max_ext;
@@ -72,17 +72,17 @@ TEST(DebugDump, SubleafRows) {
       {0x8000001D, 0, {0x121, 0, 0, 0}},
   });
   const struct {
-    uint8_t vendor;
+    VendorId vendor;
     std::vector<uint32_t> levels;
   } cases[] = {
-      {kVendorIntel, {0,          1,          2,          3,          4,          4,
-                      4,          4,          5,          6,          7,          0xB,
-                      0xB,        0x80000000, 0x80000001, 0x80000002, 0x80000003, 0x80000004,
-                      0x80000005, 0x80000006, 0x80000007, 0x80000008, 0x8000001D, 0x8000001E}},
-      {kVendorAmd, {0,          1,          2,          3,          4,          5,
-                    6,          7,          0xB,        0x80000000, 0x80000001, 0x80000002,
-                    0x80000003, 0x80000004, 0x80000005, 0x80000006, 0x80000007, 0x80000008,
-                    0x8000001D, 0x8000001D, 0x8000001D, 0x8000001D, 0x8000001E}},
+      {VendorId::intel, {0,          1,          2,          3,          4,          4,
+                         4,          4,          5,          6,          7,          0xB,
+                         0xB,        0x80000000, 0x80000001, 0x80000002, 0x80000003, 0x80000004,
+                         0x80000005, 0x80000006, 0x80000007, 0x80000008, 0x8000001D, 0x8000001E}},
+      {VendorId::amd, {0,          1,          2,          3,          4,          5,
+                       6,          7,          0xB,        0x80000000, 0x80000001, 0x80000002,
+                       0x80000003, 0x80000004, 0x80000005, 0x80000006, 0x80000007, 0x80000008,
+                       0x8000001D, 0x8000001D, 0x8000001D, 0x8000001D, 0x8000001E}},
   };
   for (const auto& c : cases) {
     Machine m(dump);
@@ -90,8 +90,8 @@ TEST(DebugDump, SubleafRows) {
     m.state.max_std_leaf = 0xB;
     m.state.max_ext_leaf = 0x8000001E;
     const std::string out = dump_of(m);
-    EXPECT_EQ(row_levels(out), c.levels) << int{c.vendor};
-    if (c.vendor == kVendorIntel) {
+    EXPECT_EQ(row_levels(out), c.levels) << static_cast<int>(c.vendor);
+    if (c.vendor == VendorId::intel) {
       EXPECT_NE(out.find("\r\n       00000004       00000163       03C0003F       00003FFF       "
                          "00000000\r\n"),
                 std::string::npos);
@@ -106,7 +106,7 @@ TEST(DebugDump, CentaurLevels) {
       expected.push_back(l);
     }
     Machine again(CpuidDump{});
-    again.state.vendor = kVendorCentaur;
+    again.state.vendor = VendorId::centaur;
     again.state.max_centaur_leaf = max_centaur;
     EXPECT_EQ(row_levels(dump_of(again)), expected) << std::hex << max_centaur;
     const std::string out = again.platform.output();

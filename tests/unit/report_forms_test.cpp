@@ -66,13 +66,13 @@ TEST(OneLineForms, SpeedPart) {
 
 TEST(OneLineForms, ShortVendorNames) {
   const struct {
-    uint8_t vendor;
+    VendorId vendor;
     uint32_t sign;
     const char* prefix;
   } cases[] = {
-      {kVendorCyrix, 0x524, ""},  // the short Cyrix texts name the vendor themselves
-      {kVendorCentaur, 0x585, "IDT "}, {kVendorCentaur, 0x6A9, "VIA "},
-      {kVendorRise, 0x504, "Rise "},   {kVendorTransmeta, 0x543, "Transmeta "},
+      {VendorId::cyrix, 0x524, ""},  // the short Cyrix texts name the vendor themselves
+      {VendorId::centaur, 0x585, "IDT "}, {VendorId::centaur, 0x6A9, "VIA "},
+      {VendorId::rise, 0x504, "Rise "},   {VendorId::transmeta, 0x543, "Transmeta "},
   };
   for (const auto& c : cases) {
     Machine m(CpuidDump{}, {}, kCpuidOnly);
@@ -153,7 +153,7 @@ TEST(XmlReport, FlagsStandOnTheirOwn) {
   // SSE4A for every vendor, SSE2 and later without SSE, no vt for Rise, AVX2
   // without AVX.
   Machine m(CpuidDump{}, {}, kXml | kCpuidOnly);
-  m.state.vendor = kVendorRise;
+  m.state.vendor = VendorId::rise;
   m.state.cpuid_sign = 0x580;
   m.state.htt = 1;
   m.state.leaf1_edx = 1u << 26;
@@ -175,15 +175,15 @@ TEST(XmlReport, FlagsStandOnTheirOwn) {
 
 TEST(XmlReport, VirtualizationByVendor) {
   const struct {
-    uint8_t vendor;
+    VendorId vendor;
     uint32_t leaf1_ecx;
     uint32_t ext1_ecx;
     const char* vt;
   } cases[] = {
-      {kVendorIntel, 1u << 5, 0, "1"},         {kVendorIntel, 0, 1u << 2, "0"},
-      {kVendorAmd, 1u << 5, 0, "0"},           {kVendorAmd, 0, 1u << 2, "1"},
-      {kVendorCentaur, 1u << 5, 0, "1"},       {kVendorTransmeta, 1u << 5, 1u << 2, "0"},
-      {kVendorUnknown, 1u << 5, 1u << 2, "0"},
+      {VendorId::intel, 1u << 5, 0, "1"},         {VendorId::intel, 0, 1u << 2, "0"},
+      {VendorId::amd, 1u << 5, 0, "0"},           {VendorId::amd, 0, 1u << 2, "1"},
+      {VendorId::centaur, 1u << 5, 0, "1"},       {VendorId::transmeta, 1u << 5, 1u << 2, "0"},
+      {VendorId::unknown, 1u << 5, 1u << 2, "0"},
   };
   for (const auto& c : cases) {
     Machine m(CpuidDump{}, {}, kXml | kCpuidOnly);
@@ -193,7 +193,7 @@ TEST(XmlReport, VirtualizationByVendor) {
     m.state.ext1_ecx = c.ext1_ecx;
     report_xml(m.ctx);
     EXPECT_NE(m.platform.output().find(std::string("<vt>") + c.vt + "</vt>"), std::string::npos)
-        << int{c.vendor};
+        << static_cast<int>(c.vendor);
   }
 }
 

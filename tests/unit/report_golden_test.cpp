@@ -28,6 +28,7 @@ constexpr Form kShort{"short", "/S"};
 constexpr Form kFrequency{"frequency", "/F"};
 constexpr Form kXmlForm{"xml", "/X"};
 constexpr Form kDebug{"debug", "/D"};
+constexpr Form kHelp{"help", "/?"};
 
 struct GoldenMachine {
   const char* name;
@@ -78,6 +79,15 @@ const std::vector<GoldenMachine>& machines() {
        "intel/intel-000480-i486.txt",
        nullptr,
        {kStandard, kShort, kFrequency, kXmlForm}},
+      // No CPUID: the help text (which the run writes before the CPUID test)
+      // and the refusal.
+      {"no-cpuid",
+       nullptr,
+       [] {
+         return test::make_dump({{0, 0, test::vendor_leaf(1, "GenuineIntel")}});
+       },
+       {kHelp, kStandard},
+       [](MachineFacts& f) { f.no_cpuid = true; }},
       // A vendor text that is not recognised.
       {"unknown-vendor-iotel",
        "other/other-0306C3-genuineiotel-haswell.txt",

@@ -47,23 +47,23 @@ TEST(ProcessorNameText, NameString) {
 
 TEST(ProcessorNameText, LegacyBrandIndex) {
   struct BrandCase {
-    uint8_t vendor;
+    VendorId vendor;
     uint32_t sign;
     uint8_t brand_index;
     bool present;
     const char* text;
   };
   const BrandCase cases[] = {
-      {kVendorIntel, 0x686, 2, true, "Intel(R) Pentium(R) III processor"},
-      {kVendorIntel, 0x680, 1, true, "Intel(R) Celeron(R) processor"},
-      {kVendorIntel, 0x6B1, 3, true, "Intel(R) Pentium(R) III Xeon(R) processor"},
-      {kVendorIntel, 0x6B4, 6, true, "Mobile Intel(R) Pentium(R) III processor-M"},
-      {kVendorIntel, 0x6B4, 7, true, "Mobile Intel(R) Celeron(R) processor"},
-      {kVendorIntel, 0x686, 5, true, ""},  // an index without a name
-      {kVendorIntel, 0x80000686, 4, true, "Intel(R) Pentium(R) III processor"},  // class ignored
-      {kVendorIntel, 0x673, 2, false, ""},  // below the brand-index generation
-      {kVendorIntel, 0x686, 0, false, ""},
-      {kVendorAmd, 0x686, 2, false, ""},
+      {VendorId::intel, 0x686, 2, true, "Intel(R) Pentium(R) III processor"},
+      {VendorId::intel, 0x680, 1, true, "Intel(R) Celeron(R) processor"},
+      {VendorId::intel, 0x6B1, 3, true, "Intel(R) Pentium(R) III Xeon(R) processor"},
+      {VendorId::intel, 0x6B4, 6, true, "Mobile Intel(R) Pentium(R) III processor-M"},
+      {VendorId::intel, 0x6B4, 7, true, "Mobile Intel(R) Celeron(R) processor"},
+      {VendorId::intel, 0x686, 5, true, ""},  // an index without a name
+      {VendorId::intel, 0x80000686, 4, true, "Intel(R) Pentium(R) III processor"},  // class ignored
+      {VendorId::intel, 0x673, 2, false, ""},  // below the brand-index generation
+      {VendorId::intel, 0x686, 0, false, ""},
+      {VendorId::amd, 0x686, 2, false, ""},
   };
   for (const BrandCase& c : cases) {
     ProcessorState s;
@@ -92,20 +92,20 @@ TEST(SignatureText, SixDigitsWithoutBitsAbove23) {
 
 TEST(L2Count, ByVendorAndSignature) {
   struct CountCase {
-    uint8_t vendor;
+    VendorId vendor;
     uint32_t sign;
     uint8_t cores;
     uint32_t count;
   };
   const CountCase cases[] = {
-      {kVendorIntel, 0xC00006F6, 2, 1},  // Core 2: pairs share an L2
-      {kVendorIntel, 0x00000F64, 2, 2}, {kVendorIntel, 0x000106A5, 4, 4},
-      {kVendorIntel, 0x00010676, 4, 2}, {kVendorIntel, 0x000106D1, 6, 3},
-      {kVendorIntel, 0x000106E5, 4, 4}, {kVendorIntel, 0x00000F29, 1, 1},
-      {kVendorIntel, 0x000006FB, 1, 1},  // halving 1 gives 0, shown as 1
-      {kVendorAmd, 0x00100F42, 4, 4},   {kVendorAmd, 0x00600F10, 8, 4},
-      {kVendorAmd, 0x00700F10, 4, 1},   {kVendorAmd, 0x00700F10, 2, 1},
-      {kVendorAmd, 0x00800F11, 8, 8},   {kVendorCentaur, 0x000006FC, 4, 4},
+      {VendorId::intel, 0xC00006F6, 2, 1},  // Core 2: pairs share an L2
+      {VendorId::intel, 0x00000F64, 2, 2}, {VendorId::intel, 0x000106A5, 4, 4},
+      {VendorId::intel, 0x00010676, 4, 2}, {VendorId::intel, 0x000106D1, 6, 3},
+      {VendorId::intel, 0x000106E5, 4, 4}, {VendorId::intel, 0x00000F29, 1, 1},
+      {VendorId::intel, 0x000006FB, 1, 1},  // halving 1 gives 0, shown as 1
+      {VendorId::amd, 0x00100F42, 4, 4},   {VendorId::amd, 0x00600F10, 8, 4},
+      {VendorId::amd, 0x00700F10, 4, 1},   {VendorId::amd, 0x00700F10, 2, 1},
+      {VendorId::amd, 0x00800F11, 8, 8},   {VendorId::centaur, 0x000006FC, 4, 4},
   };
   for (const CountCase& c : cases) {
     ProcessorState s;

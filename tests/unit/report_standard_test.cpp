@@ -98,7 +98,7 @@ TEST(StandardReport, FeatureLines) {
   } cases[] = {
       {"Cyrix 6x86: the virtual-mode line below 0x6D8",
        {[](ProcessorState& s) {
-         s.vendor = kVendorCyrix;
+         s.vendor = VendorId::cyrix;
          s.cpuid_sign = 0x524;
          s.leaf1_edx = kFpu | kTsc;
        }},
@@ -107,7 +107,7 @@ TEST(StandardReport, FeatureLines) {
        "                       Time Stamp Counter           : Yes\r\n"},
       {"Pentium III: the serial number and SpeedStep",
        {[](ProcessorState& s) {
-         s.vendor = kVendorIntel;
+         s.vendor = VendorId::intel;
          s.cpuid_sign = 0x673;
          s.l2_kb = 0x200;
          s.leaf1_edx = kFpu | kVme | kTsc | (1u << 18);
@@ -119,7 +119,7 @@ TEST(StandardReport, FeatureLines) {
        "                       Enhanced SpeedStep Technology: No\r\n"},
       {"a product class of 8 removes the serial number",
        {[](ProcessorState& s) {
-         s.vendor = kVendorIntel;
+         s.vendor = VendorId::intel;
          s.cpuid_sign = 0x80000673;
          s.l2_kb = 0x200;
          s.leaf1_edx = kFpu | (1u << 18);
@@ -130,7 +130,7 @@ TEST(StandardReport, FeatureLines) {
        "                       Enhanced SpeedStep Technology: No\r\n"},
       {"AMD: Cool'n'Quiet from leaf 0x80000007, virtualization from 0x80000001",
        {[](ProcessorState& s) {
-          s.vendor = kVendorAmd;
+          s.vendor = VendorId::amd;
           s.cpuid_sign = 0x100F42;
           s.max_ext_leaf = 0x80000007;
           s.leaf1_edx = kFpu | kTsc;
@@ -150,7 +150,7 @@ TEST(StandardReport, FeatureLines) {
        "                       Virtualization Technology    : Yes\r\n"},
       {"Transmeta: no virtualization line",
        {[](ProcessorState& s) {
-         s.vendor = kVendorTransmeta;
+         s.vendor = VendorId::transmeta;
          s.cpuid_sign = 0xF24;
          s.htt = 1;
          s.leaf1_ecx = 1u << 5;
@@ -162,7 +162,7 @@ TEST(StandardReport, FeatureLines) {
        "                       64-bit support               : No\r\n"},
       {"VIA: virtualization from leaf 1",
        {[](ProcessorState& s) {
-         s.vendor = kVendorCentaur;
+         s.vendor = VendorId::centaur;
          s.cpuid_sign = 0x6F2;
          s.leaf1_ecx = 1u << 5;
          s.ext1_edx = 1u << 20;
@@ -184,26 +184,28 @@ TEST(StandardReport, ExtensionLine) {
   const std::string more = ",\r\n                      ";
   const struct {
     const char* what;
-    uint8_t vendor;
+    VendorId vendor;
     uint32_t edx, ecx, ext_edx, ext_ecx, leaf7_ebx;
     std::string line;
   } cases[] = {
-      {"none of MMX, SSE, SSE2", 0, kFpu, 0x1, 0x80000000, 0, 0, "None"},
-      {"MMX and 3DNow!", 0, kMmx, 0, 0x80000000, 0, 0, "MMX, 3DNow!"},
-      {"SSE without MMX", 0, kSse, 0, 0, 0, 0, ", SSE"},
-      {"SSE3 needs SSE2", 0, kMmx | kSse, 0x1, 0, 0, 0, "MMX, SSE"},
-      {"SSE2 needs SSE", 0, kMmx | kSse2, 0x1, 0, 0, 0, "MMX"},
-      {"Intel does not show SSE4A", kVendorIntel, kMmx | kSse | kSse2, 0x180201, 0, 0x40, 0,
+      {"none of MMX, SSE, SSE2", VendorId::unknown, kFpu, 0x1, 0x80000000, 0, 0, "None"},
+      {"MMX and 3DNow!", VendorId::unknown, kMmx, 0, 0x80000000, 0, 0, "MMX, 3DNow!"},
+      {"SSE without MMX", VendorId::unknown, kSse, 0, 0, 0, 0, ", SSE"},
+      {"SSE3 needs SSE2", VendorId::unknown, kMmx | kSse, 0x1, 0, 0, 0, "MMX, SSE"},
+      {"SSE2 needs SSE", VendorId::unknown, kMmx | kSse2, 0x1, 0, 0, 0, "MMX"},
+      {"Intel does not show SSE4A", VendorId::intel, kMmx | kSse | kSse2, 0x180201, 0, 0x40, 0,
        "MMX, SSE, SSE2, SSE3, SSSE3, SSE4.1, SSE4.2"},
-      {"AMD shows SSE4A", kVendorAmd, kMmx | kSse | kSse2, 0x1, 0x80000000, 0x40, 0,
+      {"AMD shows SSE4A", VendorId::amd, kMmx | kSse | kSse2, 0x1, 0x80000000, 0x40, 0,
        "MMX, 3DNow!, SSE, SSE2, SSE3, SSE4A"},
-      {"all of the second line", kVendorAmd, kMmx | kSse | kSse2, 0x32001001, 0, 0x10800,
+      {"all of the second line", VendorId::amd, kMmx | kSse | kSse2, 0x32001001, 0, 0x10800,
        (1u << 5) | (1u << 29),
        "MMX, SSE, SSE2, SSE3" + more + " AES, AVX, AVX2, F16C, FMA3, FMA4, XOP, SHA"},
-      {"AVX without AES keeps its separator", 0, kMmx | kSse | kSse2, 0x10000000, 0, 0, 0,
-       "MMX, SSE, SSE2" + more + ", AVX"},
-      {"the second line without SSE", 0, kMmx, 0x02000000, 0, 0, 0, "MMX" + more + " AES"},
-      {"FMA and SHA alone open no second line", 0, kMmx, 1u << 12, 0, 0x10800, 1u << 29, "MMX"},
+      {"AVX without AES keeps its separator", VendorId::unknown, kMmx | kSse | kSse2, 0x10000000, 0,
+       0, 0, "MMX, SSE, SSE2" + more + ", AVX"},
+      {"the second line without SSE", VendorId::unknown, kMmx, 0x02000000, 0, 0, 0,
+       "MMX" + more + " AES"},
+      {"FMA and SHA alone open no second line", VendorId::unknown, kMmx, 1u << 12, 0, 0x10800,
+       1u << 29, "MMX"},
   };
   for (const auto& c : cases) {
     Report r{[&](ProcessorState& s) {
@@ -226,30 +228,30 @@ TEST(StandardReport, ExtensionLine) {
 TEST(StandardReport, CacheLines) {
   const struct {
     const char* what;
-    uint8_t vendor;
+    VendorId vendor;
     uint32_t sign;
     uint8_t cores;
     uint32_t l1, l2, l3;
     const char* lines;
   } cases[] = {
-      {"Core 2 Duo: two cores share one L2", kVendorIntel, 0x6F6, 2, 32, 4096, 0,
+      {"Core 2 Duo: two cores share one L2", VendorId::intel, 0x6F6, 2, 32, 4096, 0,
        " Size of L1 cache    : 2 x 32 KB\r\n"
        " Integrated L2 cache : 1 x 4096 KB\r\n"
        " Integrated L3 cache : None\r\n"},
-      {"one core: no count; no L3 line below 0x6E0", 0, 0x6D8, 1, 64, 1024, 8192,
+      {"one core: no count; no L3 line below 0x6E0", VendorId::unknown, 0x6D8, 1, 64, 1024, 8192,
        " Size of L1 cache    : 64 KB\r\n"
        " Integrated L2 cache : 1024 KB\r\n"},
-      {"no L2: no L3 line", 0, 0x106A5, 4, 0, 0, 8192,
+      {"no L2: no L3 line", VendorId::unknown, 0x106A5, 4, 0, 0, 8192,
        " Size of L1 cache    : Unknown\r\n"
        " Integrated L2 cache : None\r\n"},
-      {"unknown L2: no L3 line", 0, 0x106A5, 4, 64, 0xFFFF, 8192,
+      {"unknown L2: no L3 line", VendorId::unknown, 0x106A5, 4, 64, 0xFFFF, 8192,
        " Size of L1 cache    : 4 x 64 KB\r\n"
        " Integrated L2 cache : Unknown\r\n"},
-      {"L3 without count; unknown L3", kVendorAmd, 0x600F12, 8, 80, 2048, 0xFFFF,
+      {"L3 without count; unknown L3", VendorId::amd, 0x600F12, 8, 80, 2048, 0xFFFF,
        " Size of L1 cache    : 8 x 80 KB\r\n"
        " Integrated L2 cache : 4 x 2048 KB\r\n"
        " Integrated L3 cache : Unknown\r\n"},
-      {"L3 size", 0, 0x306C3, 4, 64, 256, 8192,
+      {"L3 size", VendorId::unknown, 0x306C3, 4, 64, 256, 8192,
        " Size of L1 cache    : 4 x 64 KB\r\n"
        " Integrated L2 cache : 4 x 256 KB\r\n"
        " Integrated L3 cache : 8192 KB\r\n"},
@@ -271,7 +273,7 @@ TEST(StandardReport, CacheLines) {
 
 TEST(StandardReport, NameLineOnlyWithANameText) {
   Report with_brand{[](ProcessorState& s) {
-    s.vendor = kVendorIntel;
+    s.vendor = VendorId::intel;
     s.cpuid_sign = 0x686;
     s.l2_kb = 0x100;
     s.brand_index = 5;  // an index without a name: the label alone
@@ -279,7 +281,7 @@ TEST(StandardReport, NameLineOnlyWithANameText) {
   EXPECT_EQ(section(run(with_brand), " CPU-ID Name", " CPU-ID Signature"),
             " CPU-ID Name string  : \r\n");
   Report without{[](ProcessorState& s) {
-    s.vendor = kVendorIntel;
+    s.vendor = VendorId::intel;
     s.cpuid_sign = 0x673;
     s.l2_kb = 0x100;
     s.brand_index = 2;
@@ -298,7 +300,7 @@ namespace {
 // calls draw on one budget of ten attempts.
 Report clarkdale(MachineFacts facts) {
   Report r{[](ProcessorState& s) {
-             s.vendor = kVendorIntel;
+             s.vendor = VendorId::intel;
              s.cpuid_sign = 0x20652;
              s.leaf1_edx = kTsc;
              s.cores = 2;

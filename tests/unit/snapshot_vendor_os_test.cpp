@@ -5,6 +5,7 @@
 
 #include "detect/detect.h"
 #include "machine.h"
+#include "report/report_pieces.h"
 
 namespace tavrik {
 namespace {
@@ -109,20 +110,14 @@ TEST(CpuidSnapshot, NameOf48BytesWithoutNul) {
 TEST(Vendor, Texts) {
   struct Case {
     const char* text;
-    uint8_t vendor;
+    VendorId vendor;
   } cases[] = {
-      {"GenuineIntel", kVendorIntel},
-      {"AuthenticAMD", kVendorAmd},
-      {"CyrixInstead", kVendorCyrix},
-      {"CentaurHauls", kVendorCentaur},
-      {"RiseRiseRise", kVendorRise},
-      {"GenuineTMx86", kVendorTransmeta},
-      {"genuineIntel", 0},
-      {"GenuineIntek", 0},
-      {"GenuineIotel", 0},
-      {"AuthenticAMd", 0},
-      {"HygonGenuine", 0},
-      {"\0\0\0\0\0\0\0\0\0\0\0\0", 0},
+      {"GenuineIntel", VendorId::intel},   {"AuthenticAMD", VendorId::amd},
+      {"CyrixInstead", VendorId::cyrix},   {"CentaurHauls", VendorId::centaur},
+      {"RiseRiseRise", VendorId::rise},    {"GenuineTMx86", VendorId::transmeta},
+      {"genuineIntel", VendorId::unknown}, {"GenuineIntek", VendorId::unknown},
+      {"GenuineIotel", VendorId::unknown}, {"AuthenticAMd", VendorId::unknown},
+      {"HygonGenuine", VendorId::unknown}, {"\0\0\0\0\0\0\0\0\0\0\0\0", VendorId::unknown},
   };
   for (const Case& c : cases) {
     Machine m(make_dump({{0, 0, vendor_leaf(1, c.text)}}));
@@ -135,22 +130,22 @@ TEST(Vendor, Texts) {
 
 TEST(Vendor, DisplayNames) {
   struct Case {
-    uint8_t vendor;
+    VendorId vendor;
     uint32_t sign;
     const char* long_name;
     const char* short_name;
   } cases[] = {
-      {kVendorIntel, 0x6F6, "Intel ", "Intel "},
-      {kVendorAmd, 0x6A0, "AMD ", "AMD "},
-      {kVendorCyrix, 0x524, "Cyrix", ""},
-      {kVendorCentaur, 0x585, "IDT ", "IDT "},
-      {kVendorCentaur, 0x5FF, "IDT ", "IDT "},
-      {kVendorCentaur, 0x600, "VIA ", "VIA "},
-      {kVendorCentaur, 0x6A9, "VIA ", "VIA "},
-      {kVendorCentaur, 0x6F2, "VIA ", "VIA "},
-      {kVendorCentaur, 0x1585, "VIA ", "VIA "},  // the whole signature counts
-      {kVendorRise, 0x520, "Rise ", "Rise "},
-      {kVendorTransmeta, 0x543, "Transmeta ", "Transmeta "},
+      {VendorId::intel, 0x6F6, "Intel ", "Intel "},
+      {VendorId::amd, 0x6A0, "AMD ", "AMD "},
+      {VendorId::cyrix, 0x524, "Cyrix", ""},
+      {VendorId::centaur, 0x585, "IDT ", "IDT "},
+      {VendorId::centaur, 0x5FF, "IDT ", "IDT "},
+      {VendorId::centaur, 0x600, "VIA ", "VIA "},
+      {VendorId::centaur, 0x6A9, "VIA ", "VIA "},
+      {VendorId::centaur, 0x6F2, "VIA ", "VIA "},
+      {VendorId::centaur, 0x1585, "VIA ", "VIA "},  // the whole signature counts
+      {VendorId::rise, 0x520, "Rise ", "Rise "},
+      {VendorId::transmeta, 0x543, "Transmeta ", "Transmeta "},
   };
   for (const Case& c : cases) {
     ProcessorState s;

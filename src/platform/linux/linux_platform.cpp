@@ -16,7 +16,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/x86_instructions.h"
+#include "platform/linux/write_all.h"
+
 namespace tavrik {
 
 namespace {
@@ -85,44 +86,8 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv) {
 }
 
 void LinuxPlatform::write_stdout(const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(1, data, length);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;  // closed or broken output: this piece is lost
-    }
-    data += written;
-    length -= static_cast<size_t>(written);
-  }
+  write_all(1, data, length);
 }
-
-#if defined(TAVRIK32_X86)
-
-bool LinuxPlatform::cpuid_supported() {
-  return x86::id_flag_toggles();
-}
-CpuidRegs LinuxPlatform::cpuid(uint32_t leaf, uint32_t subleaf) {
-  return x86::cpuid(leaf, subleaf);
-}
-uint64_t LinuxPlatform::read_tsc() {
-  return x86::rdtsc();
-}
-
-#else  // a processor without CPUID
-
-bool LinuxPlatform::cpuid_supported() {
-  return false;
-}
-CpuidRegs LinuxPlatform::cpuid(uint32_t, uint32_t) {
-  return {};
-}
-uint64_t LinuxPlatform::read_tsc() {
-  return 0;
-}
-
-#endif
 
 bool LinuxPlatform::get_version(OsVersionInfo& info) {
   struct utsname name;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/x86_instructions.h"
 
 namespace tavrik {
 
@@ -17,7 +18,7 @@ namespace tavrik {
 LookupCall core_records_from_siblings(const std::vector<std::string>& siblings, uint8_t* buffer,
                                       uint32_t& length, uint32_t& error);
 
-class LinuxPlatform : public Platform {
+class LinuxPlatform : public RealProcessorPlatform {
  public:
   // The option text is the program's arguments after its own name, joined by
   // single spaces.
@@ -25,10 +26,6 @@ class LinuxPlatform : public Platform {
 
   const char* option_text() override { return option_text_.c_str(); }
   void write_stdout(const char* data, size_t length) override;
-
-  bool cpuid_supported() override;
-  CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) override;
-  uint64_t read_tsc() override;
 
   bool get_version(OsVersionInfo& info) override;
   bool kernel32_present() override { return true; }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/simulated/hex_text.h"
+
 namespace tavrik {
 
 namespace {
@@ -31,26 +33,12 @@ bool read_hex(const char*& p, uint32_t& value) {
     return false;
   }
   p += 2;
-  value = 0;
-  int digits = 0;
-  for (;; ++p) {
-    const char c = *p;
-    uint32_t d;
-    if (c >= '0' && c <= '9') {
-      d = static_cast<uint32_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      d = static_cast<uint32_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      d = static_cast<uint32_t>(c - 'A' + 10);
-    } else {
-      break;
-    }
-    if (++digits > 8) {
-      return false;
-    }
-    value = (value << 4) | d;
+  uint64_t digits = 0;
+  if (!read_hex_digits(p, 8, digits)) {
+    return false;
   }
-  return digits > 0;
+  value = static_cast<uint32_t>(digits);
+  return true;
 }
 
 bool read_decimal(const char*& p, uint32_t& value) {

@@ -36,6 +36,16 @@ Fn kernel32_function(const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(kernel32, name)));
 }
 
+// QueryPerformanceFrequency or QueryPerformanceCounter: the value is 0 when
+// the call fails.
+bool read_large_integer(BOOL(WINAPI* query)(LARGE_INTEGER*), uint64_t& out) {
+  LARGE_INTEGER value;
+  value.QuadPart = 0;
+  const bool ok = query(&value) != FALSE;
+  out = static_cast<uint64_t>(value.QuadPart);
+  return ok;
+}
+
 }  // namespace
 
 const char* win32_command_line() {
@@ -54,19 +64,7 @@ void Win32Platform::write_stdout(const char* data, size_t length) {
   WriteFile(out, data, static_cast<DWORD>(length), &written, nullptr);
 }
 
-#if defined(TAVRIK32_X86)
-
-bool Win32Platform::cpuid_supported() {
-  return x86::id_flag_toggles();
-}
-CpuidRegs Win32Platform::cpuid(uint32_t leaf, uint32_t subleaf) {
-  return x86::cpuid(leaf, subleaf);
-}
-uint64_t Win32Platform::read_tsc() {
-  return x86::rdtsc();
-}
-
-#else
+#if !defined(TAVRIK32_X86)
 #error "tavrik32.exe is built for x86 processors only"
 #endif
 
@@ -167,19 +165,11 @@ void Win32Platform::yield() {
 }
 
 bool Win32Platform::query_performance_frequency(uint64_t& frequency) {
-  LARGE_INTEGER value;
-  value.QuadPart = 0;
-  const bool ok = QueryPerformanceFrequency(&value) != FALSE;
-  frequency = static_cast<uint64_t>(value.QuadPart);
-  return ok;
+  return read_large_integer(QueryPerformanceFrequency, frequency);
 }
 
 bool Win32Platform::query_performance_counter(uint64_t& counter) {
-  LARGE_INTEGER value;
-  value.QuadPart = 0;
-  const bool ok = QueryPerformanceCounter(&value) != FALSE;
-  counter = static_cast<uint64_t>(value.QuadPart);
-  return ok;
+  return read_large_integer(QueryPerformanceCounter, counter);
 }
 
 uint32_t Win32Platform::last_error() {

@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/x86_instructions.h"
 
 namespace tavrik {
 
-class Win32Platform : public Platform {
+class Win32Platform : public RealProcessorPlatform {
  public:
   // `option_text` is the command line after the program's own name; it must
   // outlive the platform (the one from GetCommandLineA lives as long as the
@@ -18,10 +19,6 @@ class Win32Platform : public Platform {
 
   const char* option_text() override { return option_text_; }
   void write_stdout(const char* data, size_t length) override;
-
-  bool cpuid_supported() override;
-  CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) override;
-  uint64_t read_tsc() override;
 
   bool get_version(OsVersionInfo& info) override;
   bool kernel32_present() override;

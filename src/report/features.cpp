@@ -1,0 +1,197 @@
+// The feature table, and the flag and line rules its rows name.
+#include "report/features.h"
+
+#include <array>
+
+namespace tavrik {
+
+namespace {
+
+// From signature 0x6D8 on, the feature list leaves out the virtual-mode line
+// and adds Hyper-Threading, Execute Disable, 64-bit and virtualization.
+constexpr uint32_t kLaterFeatureListFrom = 0x6D8;
+
+constexpr std::array<Feature, 27> kFeatures = {{
+    {.bit = cpuid::kFpu,
+     .label = "Floating-Point Unit on chip  ",
+     .line_rule = FeatureLineRule::always},
+    {.bit = cpuid::kVme,
+     .label = "Virtual Mode Extensions      ",
+     .line_rule = FeatureLineRule::before_6d8},
+    {.bit = cpuid::kTsc,
+     .label = "Time Stamp Counter           ",
+     .line_rule = FeatureLineRule::always},
+    {.bit = cpuid::kSerialNumber,
+     .label = "CPU Serial Number Enabled    ",
+     .line_rule = FeatureLineRule::serial_number},
+    {.bit = cpuid::kEist,
+     .label = "Enhanced SpeedStep Technology",
+     .line_rule = FeatureLineRule::intel},
+    {.source = FlagSource::power_management,
+     .label = "Cool'n'Quiet support         ",
+     .line_rule = FeatureLineRule::amd_power_leaf},
+    {.source = FlagSource::hyper_threading,
+     .label = "Hyper-Threading Technology   ",
+     .line_rule = FeatureLineRule::from_6d8,
+     .xml_tag = "htt"},
+    {.bit = cpuid::kExecuteDisable,
+     .label = "Execute Disable protection   ",
+     .line_rule = FeatureLineRule::from_6d8,
+     .xml_tag = "xd"},
+    {.bit = cpuid::kLongMode,
+     .label = "64-bit support               ",
+     .line_rule = FeatureLineRule::from_6d8,
+     .xml_tag = "_64bit"},
+    {.source = FlagSource::virtualization,
+     .label = "Virtualization Technology    ",
+     .line_rule = FeatureLineRule::from_6d8_vt_vendor,
+     .xml_tag = "vt",
+     .ends_xml_line = true},
+    {.bit = cpuid::kMmx,
+     .extension = "MMX",
+     .extension_rule = ExtensionRule::first_line,
+     .opens_line = true,
+     .xml_tag = "mmx"},
+    {.bit = cpuid::k3dNow,
+     .extension = ", 3DNow!",
+     .extension_rule = ExtensionRule::first_line,
+     .xml_tag = "_3dnow"},
+    {.bit = cpuid::kSse,
+     .extension = ", SSE",
+     .extension_rule = ExtensionRule::first_line,
+     .opens_line = true,
+     .xml_tag = "sse"},
+    {.bit = cpuid::kSse2,
+     .extension = ", SSE2",
+     .extension_rule = ExtensionRule::under_sse,
+     .opens_line = true,
+     .xml_tag = "sse2"},
+    {.bit = cpuid::kSse3,
+     .extension = ", SSE3",
+     .extension_rule = ExtensionRule::under_sse2,
+     .xml_tag = "sse3",
+     .ends_xml_line = true},
+    {.bit = cpuid::kSsse3,
+     .extension = ", SSSE3",
+     .extension_rule = ExtensionRule::under_sse2,
+     .xml_tag = "ssse3"},
+    {.bit = cpuid::kSse41,
+     .extension = ", SSE4.1",
+     .extension_rule = ExtensionRule::under_sse2,
+     .xml_tag = "sse41"},
+    {.bit = cpuid::kSse42,
+     .extension = ", SSE4.2",
+     .extension_rule = ExtensionRule::under_sse2,
+     .xml_tag = "sse42"},
+    {.bit = cpuid::kSse4a,
+     .extension = ", SSE4A",
+     .extension_rule = ExtensionRule::under_sse2_amd,
+     .xml_tag = "sse4a",
+     .ends_xml_line = true},
+    {.bit = cpuid::kAes,
+     .extension = " AES",
+     .extension_rule = ExtensionRule::second_line,
+     .opens_second_line = true,
+     .xml_tag = "aes"},
+    {.bit = cpuid::kAvx,
+     .extension = ", AVX",
+     .extension_rule = ExtensionRule::second_line,
+     .opens_second_line = true,
+     .xml_tag = "avx"},
+    {.bit = cpuid::kAvx2,
+     .extension = ", AVX2",
+     .extension_rule = ExtensionRule::second_line,
+     .xml_tag = "avx2"},
+    {.bit = cpuid::kF16c,
+     .extension = ", F16C",
+     .extension_rule = ExtensionRule::second_line,
+     .opens_second_line = true,
+     .xml_tag = "f16c"},
+    {.bit = cpuid::kFma3,
+     .extension = ", FMA3",
+     .extension_rule = ExtensionRule::second_line,
+     .xml_tag = "fma3",
+     .ends_xml_line = true},
+    {.bit = cpuid::kFma4,
+     .extension = ", FMA4",
+     .extension_rule = ExtensionRule::second_line,
+     .xml_tag = "fma4"},
+    {.bit = cpuid::kXop,
+     .extension = ", XOP",
+     .extension_rule = ExtensionRule::second_line,
+     .xml_tag = "xop"},
+    {.bit = cpuid::kSha,
+     .extension = ", SHA",
+     .extension_rule = ExtensionRule::second_line,
+     .xml_tag = "sha",
+     .ends_xml_line = true},
+}};
+
+// The vendors with a virtualization bit: VMX, or SVM on AMD.
+bool has_virtualization(VendorId vendor) {
+  return vendor == VendorId::intel || vendor == VendorId::amd || vendor == VendorId::centaur;
+}
+
+bool virtualization_flag(const ProcessorState& s) {
+  if (s.vendor == VendorId::amd) {
+    return has_feature(s, cpuid::kSvm);
+  }
+  return has_virtualization(s.vendor) && has_feature(s, cpuid::kVmx);
+}
+
+// The serial number of the Pentium III generation: not on a Celeron or other
+// class 8 and above, nor on the models 9 and 0xD (Pentium M).
+bool serial_number_generation(const ProcessorState& s) {
+  const uint32_t sign = masked_signature_no_stepping(s);
+  return s.vendor == VendorId::intel && (s.cpuid_sign >> 31) == 0 && sign >= 0x670 &&
+         sign < 0x6E0 && sign != 0x690 && sign != 0x6D0;
+}
+
+}  // namespace
+
+std::span<const Feature> feature_table() {
+  return kFeatures;
+}
+
+bool feature_flag(RunContext& ctx, const Feature& feature) {
+  const ProcessorState& s = ctx.state;
+  switch (feature.source) {
+    case FlagSource::cpuid_bit:
+      return has_feature(s, feature.bit);
+    case FlagSource::hyper_threading:
+      return (s.htt & 1) != 0;
+    case FlagSource::virtualization:
+      return virtualization_flag(s);
+    case FlagSource::power_management: {
+      constexpr uint32_t kPowerControl =
+          cpuid::kPowerFidControl | cpuid::kPowerVidControl | cpuid::kPowerHardwarePstate;
+      return (ctx.platform.cpuid(0x80000007, 0).edx & kPowerControl) != 0;
+    }
+  }
+  return false;
+}
+
+bool shows_feature_line(const ProcessorState& s, const Feature& feature) {
+  const bool later_list = masked_signature(s) >= kLaterFeatureListFrom;
+  switch (feature.line_rule) {
+    case FeatureLineRule::none:
+      return false;
+    case FeatureLineRule::always:
+      return true;
+    case FeatureLineRule::before_6d8:
+      return !later_list;
+    case FeatureLineRule::serial_number:
+      return serial_number_generation(s);
+    case FeatureLineRule::intel:
+      return s.vendor == VendorId::intel;
+    case FeatureLineRule::amd_power_leaf:
+      return s.vendor == VendorId::amd && s.max_ext_leaf >= 0x80000007;
+    case FeatureLineRule::from_6d8:
+      return later_list;
+    case FeatureLineRule::from_6d8_vt_vendor:
+      return later_list && has_virtualization(s.vendor);
+  }
+  return false;
+}
+
+}  // namespace tavrik

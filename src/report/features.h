@@ -1,0 +1,65 @@
+// The one table of the processor features that the reports show: the
+// verbose report's feature lines and instruction-set extensions and the XML
+// report's flag elements all walk it, in its order.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/cpuid_bits.h"
+#include "core/run_context.h"
+
+namespace tavrik {
+
+// Where the flag of a row comes from.
+enum class FlagSource : uint8_t {
+  cpuid_bit,         // the row's bit of the record
+  hyper_threading,   // the record's Hyper-Threading flag (the topology's verdict)
+  virtualization,    // the vendor's virtualization bit: VMX, or SVM on AMD
+  power_management,  // leaf 0x80000007 EDX: frequency, voltage or P-state control
+};
+
+// When the verbose report writes the row's feature line.
+enum class FeatureLineRule : uint8_t {
+  none,                // the row has no feature line
+  always,              // every processor
+  before_6d8,          // masked signature below 0x6D8
+  serial_number,       // the Intel Pentium III generation, not a Celeron
+  intel,               // Intel processors
+  amd_power_leaf,      // AMD processors with leaf 0x80000007
+  from_6d8,            // masked signature 0x6D8 and above
+  from_6d8_vt_vendor,  // from 0x6D8, on the vendors with virtualization
+};
+
+// Where the row stands in the instruction-set extensions.
+enum class ExtensionRule : uint8_t {
+  none,            // not an extension
+  first_line,      // on the first line, whenever its flag is set
+  under_sse,       // on the first line, with SSE
+  under_sse2,      // on the first line, with SSE and SSE2
+  under_sse2_amd,  // the same, on AMD processors only
+  second_line,     // on the second line, which only AES, AVX or F16C opens
+};
+
+struct Feature {
+  FlagSource source = FlagSource::cpuid_bit;
+  FeatureBit bit = {};          // for FlagSource::cpuid_bit
+  const char* label = nullptr;  // the feature line's label, up to its colon
+  FeatureLineRule line_rule = FeatureLineRule::none;
+  const char* extension = nullptr;  // the extension's text with its separator
+  ExtensionRule extension_rule = ExtensionRule::none;
+  bool opens_line = false;  // an extension that makes the line more than "None"
+  bool opens_second_line = false;
+  const char* xml_tag = nullptr;  // the XML element, or none
+  bool ends_xml_line = false;     // the last element of its XML line
+};
+
+std::span<const Feature> feature_table();
+
+// Whether the row's flag is set on this processor.
+bool feature_flag(RunContext& ctx, const Feature& feature);
+
+// Whether the verbose report writes the row's feature line.
+bool shows_feature_line(const ProcessorState& state, const Feature& feature);
+
+}  // namespace tavrik
