@@ -70,6 +70,8 @@ constexpr RecentCase kCases[] = {
      "Ryzen 3 3100/3300X Quad-Core B0-rev.", "Ryzen 3"},
     {kAmd, 0x00890F02, 3, 7, "AMD Custom APU 0405", 0x00890F02, "Custom APU 0405 Quad-Core A2-rev.",
      "Custom APU"},
+    {kAmd, 0x00890F10, 3, 7, "AMD Custom APU 0932", 0x00890F10, "Custom APU 0932 Quad-Core B0-rev.",
+     "Custom APU"},
     {kAmd, 0x008A0F00, 1, 7, "AMD Ryzen 5 7520U with Radeon Graphics", 0x008A0F00,
      "Ryzen 3/5 7320U/7520U, Athlon 7120U/7220U A0-rev.", "Ryzen 3/5, Athlon"},
     // Zen 3 and Zen 3+: class 0 whatever the package and thread count.

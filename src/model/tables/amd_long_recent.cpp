@@ -13,7 +13,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 60> kAmdLongRecentRows = {{
+constexpr std::array<ModelEntry, 61> kAmdLongRecentRows = {{
     // Family 17h: Zen, Zen+ and Zen 2.
     {0x00810F10, "Athlon 200U/PRO 200U Dual-Core APU B0-rev."},
     {0x00820F01, "Athlon 3050U/3150U/3050e Dual-Core APU A1-rev."},
@@ -35,6 +35,7 @@ constexpr std::array<ModelEntry, 60> kAmdLongRecentRows = {{
     {0xE0880F40, "4800S Desktop Kit Eight-Core E0-rev."},
     {0x00890F00, "Custom APU 0405 Quad-Core A0-rev."},
     {0x00890F02, "Custom APU 0405 Quad-Core A2-rev."},
+    {0x00890F10, "Custom APU 0932 Quad-Core B0-rev."},
     {0x008A0F00, "Ryzen 3/5 7320U/7520U, Athlon 7120U/7220U A0-rev."},
     // Family 19h: Zen 3, Zen 3+ and Zen 4.
     {0x00A00F10, "EPYC 7003 series 8-64-Core B0-rev."},

@@ -9,7 +9,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 47> kAmdShortRecentRows = {{
+constexpr std::array<ModelEntry, 48> kAmdShortRecentRows = {{
     // Family 17h: Zen, Zen+ and Zen 2.
     {0x00810F10, "Athlon"},
     {0x00820F00, "Athlon"},
@@ -30,6 +30,7 @@ constexpr std::array<ModelEntry, 47> kAmdShortRecentRows = {{
     {0x50880F40, "4800S"},
     {0xE0880F40, "4800S"},
     {0x00890F00, "Custom APU"},
+    {0x00890F10, "Custom APU"},
     {0x008A0F00, "Ryzen 3/5, Athlon"},
     // Family 19h: Zen 3, Zen 3+ and Zen 4.
     {0x00A00F10, "EPYC"},

@@ -3,7 +3,8 @@
 // and XML reports. It is consulted only where the Intel long model table gives
 // its fallback row, under the same long rule, so every key names one stepping.
 // The keys carry the product class that the Intel refinement gives these
-// processors: 0xE for four cores or more, 0xC for two or three, 6 for a Xeon.
+// processors: 0xE for four cores or more, 0xC for two or three, 0 for one;
+// 6 for a Xeon with four cores or more, 4 for one with fewer.
 // The lookup takes the first row that matches, so the order of the rows is
 // part of the data.
 #include "model/tables/model_tables.h"
@@ -11,7 +12,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 90> kIntelLongRecentRows = {{
+constexpr std::array<ModelEntry, 92> kIntelLongRecentRows = {{
     // Skylake-SP B1, Cascade Lake, Cooper Lake: the Scalable Xeons, Xeon W and
     // Core X of family 6 model 0x55.
     {0x60050653, "Xeon Scalable 3100-8100 series B1-step"},
@@ -39,6 +40,7 @@ constexpr std::array<ModelEntry, 90> kIntelLongRecentRows = {{
     {0xE0080665, "Atom 4-24-Core P5900 series B1-step"},
     {0xC0080667, "Atom Dual-Core P5300/P5700/C5000 series"},
     {0xE0080667, "Atom 4-24-Core P5300/P5700/C5000 series"},
+    {0x00090661, "Atom x6200FE Single-Core series B0/B1-step"},
     {0xC0090661, "Atom/Celeron Dual x6211E/N6210 series B0/B1-step"},
     {0xE0090661, "Atom/Pentium/Celeron Quad x6413E/J6426 B0/B1-step"},
     {0xC00906C0, "Celeron Dual N4500/N4505 series A0/A1-step"},
@@ -51,8 +53,8 @@ constexpr std::array<ModelEntry, 90> kIntelLongRecentRows = {{
     {0xE00906EC, "Core i5/i7/i9 9400-9900K series P0-step"},
     {0xE00906ED, "Core i5/i7/i9 9900K/KS/9300H-9980HK series R0-step"},
     {0x600906ED, "Xeon E-2200/E-2200M series R0-step"},
-    {0xE00806EB, "Core i5/i7 Quad M 8265U/8565U series W0-step"},
-    {0xE00806EC, "Core i5/i7 Quad/Hexa M 10210U-10810U V0/V1-step"},
+    {0xE00806EB, "Core i5/i7 Quad M 8th gen U series W0-step"},
+    {0xE00806EC, "Core i5/i7 Quad/Hexa M 10th gen U series V0/V1-step"},
     {0xE00A0652, "Core i5/i7/i9 10300H-10980HK series R1-step"},
     {0x600A0652, "Xeon W-10855M/10885M series R1-step"},
     {0xC00A0653, "Celeron/Pentium Gold G5900-G6600 Dual G1-step"},
@@ -100,6 +102,7 @@ constexpr std::array<ModelEntry, 90> kIntelLongRecentRows = {{
     {0xE00D0651, "Core 3/5/7 300 series (Wildcat Lake) A1-step"},
     // The Xeons from Ice Lake on.
     {0x600606A6, "Xeon Scalable 3rd Gen/W-3300 series D0/M1-step"},
+    {0x400606C1, "Xeon D-1700 Dual-Core series B0-step"},
     {0x600606C1, "Xeon D-1700/1800/2700/2800 series B0-step"},
     {0x600806F5, "Xeon Scalable 4th Gen series E2-step"},
     {0x600806F6, "Xeon Scalable 4th Gen series E3-step"},

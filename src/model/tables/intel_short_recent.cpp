@@ -9,7 +9,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 61> kIntelShortRecentRows = {{
+constexpr std::array<ModelEntry, 63> kIntelShortRecentRows = {{
     // A row with stepping 0 answers for every stepping of its key.
     {0x60050650, "Xeon"},
     {0xE0050650, "Core i9"},
@@ -23,6 +23,7 @@ constexpr std::array<ModelEntry, 61> kIntelShortRecentRows = {{
     {0xE00706A0, "Pentium Silver/Celeron"},
     {0xC0080660, "Atom"},
     {0xE0080660, "Atom"},
+    {0x00090660, "Atom"},
     {0xC0090660, "Atom/Celeron"},
     {0xE0090660, "Atom/Pentium/Celeron"},
     {0xC00906C0, "Celeron"},
@@ -65,6 +66,7 @@ constexpr std::array<ModelEntry, 61> kIntelShortRecentRows = {{
     {0xE00D0650, "Core 3/5/7"},
     {0xE00D0670, "Core 5/7/9"},
     {0x600606A0, "Xeon"},
+    {0x400606C0, "Xeon D"},
     {0x600606C0, "Xeon D"},
     {0x600806F0, "Xeon"},
     {0x600C06F0, "Xeon"},
