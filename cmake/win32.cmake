@@ -30,7 +30,6 @@ target_link_options(tavrik32-probe PRIVATE -static -mconsole)
 # plain text (formatted from the man page at build time) and the XML schema
 # of the /X document.
 find_program(TAVRIK32_GROFF groff REQUIRED)
-configure_file(man/tavrik32.1.in ${PROJECT_BINARY_DIR}/man/tavrik32.1 @ONLY)
 set(TAVRIK32_MANUAL_TEXT ${CMAKE_CURRENT_BINARY_DIR}/tavrik32-manual.txt)
 add_custom_command(OUTPUT ${TAVRIK32_MANUAL_TEXT}
   COMMAND ${CMAKE_COMMAND} -DGROFF=${TAVRIK32_GROFF}
