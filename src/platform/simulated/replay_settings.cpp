@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/simulated/hex_text.h"
+
 namespace tavrik {
 
 namespace {
@@ -51,28 +53,11 @@ bool parse_thousandths(const std::string& text, uint64_t& value) {
   return true;
 }
 
-bool parse_hex64(std::string text, uint64_t& value) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text = text.substr(2);
-  }
-  if (text.empty() || text.size() > 16) {
-    return false;
-  }
-  value = 0;
-  for (char c : text) {
-    uint64_t d;
-    if (is_digit(c)) {
-      d = static_cast<uint64_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      d = static_cast<uint64_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      d = static_cast<uint64_t>(c - 'A' + 10);
-    } else {
-      return false;
-    }
-    value = (value << 4) | d;
-  }
-  return true;
+// A hexadecimal number of 1 to 16 digits, with or without "0x".
+bool parse_hex64(const std::string& text, uint64_t& value) {
+  const bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* p = text.c_str() + (prefixed ? 2 : 0);
+  return read_hex_digits(p, 16, value) && p == text.c_str() + text.size();
 }
 
 // A setting's value as read: the whole numbers it holds (one, or the two or
