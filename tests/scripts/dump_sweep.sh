@@ -29,5 +29,9 @@ while IFS= read -r dump; do
     fi
   done
 done < <(find "$dumps" -name '*.txt' -type f | sort)
+if [ "$runs" -eq 0 ]; then
+  echo "FAIL: dump sweep: no CPUID dumps (*.txt) under $dumps"
+  exit 1
+fi
 echo "dump sweep: $runs runs"
 exit $fail
