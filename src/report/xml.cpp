@@ -104,9 +104,7 @@ void report_xml(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   refine_product_class(ctx);
 
-  write_text_element(
-      ctx, "cpu_vendor",
-      s.vendor == VendorId::unknown ? "" : vendor_display_name(s, NameForm::long_form));
+  write_text_element(ctx, "cpu_vendor", vendor_display_name(s, NameForm::long_form));
   write_text_element(
       ctx, "cpu_model",
       s.vendor == VendorId::unknown ? "Unknown" : model_text(s, NameForm::long_form));
