@@ -17,12 +17,12 @@ constexpr DescriptorSize kL2Descriptors[] = {
 constexpr uint8_t kDescriptor49 = 0x49;
 constexpr uint32_t kL2Descriptor49Kb = 4096;
 
-// The L2 size that leaf 0x80000006 reports in ECX bits 16-31, or 0 when the
-// leaf is absent.
 bool has_extended_l2_leaf(RunContext& ctx) {
   return ctx.platform.cpuid(0x80000000, 0).eax >= 0x80000006;
 }
 
+// The L2 size that leaf 0x80000006 reports in ECX bits 16-31, or 0 when the
+// leaf is absent.
 uint32_t extended_l2_kb(RunContext& ctx) {
   return has_extended_l2_leaf(ctx) ? ctx.platform.cpuid(0x80000006, 0).ecx >> 16 : 0;
 }
