@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/core_records.h"
 #include "platform/linux/write_all.h"
 
 namespace tavrik {
@@ -160,22 +161,11 @@ LookupCall core_records_from_siblings(const std::vector<std::string>& siblings, 
       return LookupCall::failed;
     }
   }
-  const uint64_t needed = uint64_t{kCoreRecordSize} * threads.size();
-  if (needed > length) {
+  if (!write_core_records(threads.size(), !threads.empty() && threads.front() > 1, buffer,
+                          length)) {
     error = kErrorInsufficientBuffer;
-    length = static_cast<uint32_t>(needed > 0xFFFFFFFFu ? 0xFFFFFFFFu : needed);
     return LookupCall::failed;
   }
-  std::memset(buffer, 0, static_cast<size_t>(needed));
-  uint8_t* record = buffer;
-  for (uint32_t n : threads) {
-    record[0] = 0;  // RelationProcessorCore
-    record[4] = static_cast<uint8_t>(kCoreRecordSize);
-    record[8] = n > 1 ? 1 : 0;  // Flags: more than one logical processor
-    record[30] = 1;             // GroupCount
-    record += kCoreRecordSize;
-  }
-  length = static_cast<uint32_t>(needed);
   return LookupCall::ok;
 }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/core_records.h"
+
 namespace tavrik {
 
 namespace {
@@ -120,20 +122,10 @@ LookupCall SimulatedPlatform::logical_processor_information_ex(uint8_t* buffer, 
     return LookupCall::ok;
   }
   // One record per logical processor, Flags 0.
-  const uint64_t needed = uint64_t{kCoreRecordSize} * facts_.threads;
-  if (needed > length) {
+  if (!write_core_records(facts_.threads, false, buffer, length)) {
     last_error_ = kErrorInsufficientBuffer;
-    length = static_cast<uint32_t>(needed > 0xFFFFFFFF ? 0xFFFFFFFF : needed);
     return LookupCall::failed;
   }
-  std::memset(buffer, 0, static_cast<size_t>(needed));
-  for (uint32_t i = 0; i < facts_.threads; ++i) {
-    uint8_t* record = buffer + uint64_t{kCoreRecordSize} * i;
-    record[0] = 0;  // RelationProcessorCore
-    record[4] = static_cast<uint8_t>(kCoreRecordSize);
-    record[30] = 1;  // GroupCount
-  }
-  length = static_cast<uint32_t>(needed);
   return LookupCall::ok;
 }
 
