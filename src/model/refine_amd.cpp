@@ -6,7 +6,7 @@
 //
 // At most one class is ever written: each rule works out the final class and
 // the class bits go from 0 to it in one step. Class 0 means no class.
-#include <cstddef>
+#include <span>
 
 #include "core/cpuid_bits.h"
 #include "model/model.h"
@@ -319,8 +319,7 @@ constexpr PackageRow kFamily17hClasses[] = {
     {.package = 7, .mask = kAnySelector, .product_class = 0xF},
 };
 
-template <size_t N>
-uint32_t package_class(const ProcessorState& s, const PackageRow (&rows)[N], uint32_t p,
+uint32_t package_class(const ProcessorState& s, std::span<const PackageRow> rows, uint32_t p,
                        uint32_t selector_value) {
   for (const PackageRow& row : rows) {
     if (row.package == p && (selector_value & row.mask) == row.key &&
@@ -330,6 +329,20 @@ uint32_t package_class(const ProcessorState& s, const PackageRow (&rows)[N], uin
   }
   return kNoClass;
 }
+
+// The package-type rows of each family, by the whole signature: the first
+// family whose bound the signature is below.
+struct FamilyRows {
+  uint32_t below;
+  std::span<const PackageRow> rows;
+};
+
+constexpr FamilyRows kPackageFamilies[] = {
+    {0x200F00, kFamily10hClasses},    {0x300F00, kFamily11hClasses},
+    {0x500F00, kFamily12h13hClasses}, {0x600F00, kFamily14hClasses},
+    {0x630F00, kFamily15hClasses},    {0x700F00, kFamily15hModel30hClasses},
+    {0x800F00, kFamily16hClasses},    {0x900F00, kFamily17hClasses},
+};
 
 // Family 0Fh and later, chosen by the whole signature.
 uint32_t k8_and_later_class(RunContext& ctx) {
@@ -346,28 +359,12 @@ uint32_t k8_and_later_class(RunContext& ctx) {
   }
   const uint32_t p = package_type(s);
   const uint32_t selector_value = brand_selector(s, core_count_field(ctx));
-  if (v < 0x200F00) {
-    return package_class(s, kFamily10hClasses, p, selector_value);
+  for (const FamilyRows& family : kPackageFamilies) {
+    if (v < family.below) {
+      return package_class(s, family.rows, p, selector_value);
+    }
   }
-  if (v < 0x300F00) {
-    return package_class(s, kFamily11hClasses, p, selector_value);
-  }
-  if (v < 0x500F00) {
-    return package_class(s, kFamily12h13hClasses, p, selector_value);
-  }
-  if (v < 0x600F00) {
-    return package_class(s, kFamily14hClasses, p, selector_value);
-  }
-  if (v < 0x630F00) {
-    return package_class(s, kFamily15hClasses, p, selector_value);
-  }
-  if (v < 0x700F00) {
-    return package_class(s, kFamily15hModel30hClasses, p, selector_value);
-  }
-  if (v < 0x800F00) {
-    return package_class(s, kFamily16hClasses, p, selector_value);
-  }
-  return package_class(s, kFamily17hClasses, p, selector_value);
+  return kNoClass;
 }
 
 uint32_t amd_product_class(RunContext& ctx) {
