@@ -12,7 +12,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 92> kIntelLongRecentRows = {{
+constexpr std::array<ModelEntry, 96> kIntelLongRecentRows = {{
     // Skylake-SP B1, Cascade Lake, Cooper Lake: the Scalable Xeons, Xeon W and
     // Core X of family 6 model 0x55.
     {0x60050653, "Xeon Scalable 3100-8100 series B1-step"},
@@ -84,6 +84,8 @@ constexpr std::array<ModelEntry, 92> kIntelLongRecentRows = {{
     {0xE0090675, "Core i3/i5 12100-12600 series H0-step"},
     {0xE00906A3, "Core i5/i7/i9 12th gen H/P series L0-step"},
     {0xE00906A4, "Core i3/i5/i7 U/Pentium/Celeron/Atom C1100 R0-step"},
+    // One P-core with Hyper-Threading and four E-cores count as three cores.
+    {0xC00906A4, "Pentium Gold 8500/8505 series R0-step"},
     {0xE00B0671, "Core i5/i7/i9 13th/14th gen K/HX series B0-step"},
     {0x600B0671, "Xeon E-2400/6300 series B0-step"},
     {0xE00B06F2, "Core i5/i7 13400-14600 series C0-step"},
@@ -91,6 +93,7 @@ constexpr std::array<ModelEntry, 92> kIntelLongRecentRows = {{
     {0xE00B06F5, "Core i3/i5 13100-14500 series H0-step"},
     {0xE00B06A2, "Core i5/i7/i9 13th gen H/P series J0-step"},
     {0xE00B06A3, "Core i3/i5/i7 13th gen U/Core 3/5/7 100U Q0-step"},
+    {0xC00B06A3, "Processor U300/U300E series Q0-step"},
     // Core Ultra and the Core Series 3 lines.
     {0xE00A06A4, "Core Ultra 5/7/9 100H/100U series C0-step"},
     {0xE00C0662, "Core Ultra 5/7/9 200S/200HX series B0-step"},
@@ -110,6 +113,9 @@ constexpr std::array<ModelEntry, 92> kIntelLongRecentRows = {{
     {0x600806F8, "Xeon Scalable 4th Gen/Max/W-2400-3500 E5/S3/B3-step"},
     {0x600C06F1, "Xeon Scalable 5th Gen series A0-step"},
     {0x600C06F2, "Xeon Scalable 5th Gen series A1-step"},
+    // Their name text is in capitals, so the Xeon rule does not see "Xeon".
+    {0xE00C06F1, "Xeon Scalable 5th Gen series A0-step"},
+    {0xE00C06F2, "Xeon Scalable 5th Gen series A1-step"},
     {0x600A06D1, "Xeon 6 6500P-6900P series B0/H0-step"},
     {0x600A06E1, "Xeon 6 SoC (Granite Rapids-D) B0/B1-step"},
     {0x600A06F3, "Xeon 6 6700E/6900E series C0-step"},

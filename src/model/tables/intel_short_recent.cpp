@@ -9,7 +9,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 63> kIntelShortRecentRows = {{
+constexpr std::array<ModelEntry, 66> kIntelShortRecentRows = {{
     // A row with stepping 0 answers for every stepping of its key.
     {0x60050650, "Xeon"},
     {0xE0050650, "Core i9"},
@@ -52,11 +52,13 @@ constexpr std::array<ModelEntry, 63> kIntelShortRecentRows = {{
     {0xC0090670, "Celeron/Pentium Gold"},
     {0xE0090670, "Core i3/i5/i7/i9"},
     {0xE00906A0, "Core i3/i5/i7/i9/Pentium/Celeron"},
+    {0xC00906A0, "Pentium Gold"},
     {0xE00B0670, "Core i5/i7/i9"},
     {0x600B0670, "Xeon E/6300"},
     {0xC00B06F0, "Processor 300"},
     {0xE00B06F0, "Core i3/i5/i7"},
     {0xE00B06A0, "Core i3/i5/i7/i9/Core 3/5/7"},
+    {0xC00B06A0, "Processor U300"},
     {0xE00A06A0, "Core Ultra"},
     {0xE00C0660, "Core Ultra"},
     {0xE00C0650, "Core Ultra"},
@@ -70,6 +72,7 @@ constexpr std::array<ModelEntry, 63> kIntelShortRecentRows = {{
     {0x600606C0, "Xeon D"},
     {0x600806F0, "Xeon"},
     {0x600C06F0, "Xeon"},
+    {0xE00C06F0, "Xeon"},
     {0x600A06D0, "Xeon 6"},
     {0x600A06E0, "Xeon 6 SoC"},
     {0x600A06F0, "Xeon 6"},
