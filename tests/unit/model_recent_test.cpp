@@ -218,7 +218,10 @@ TEST(RecentModels, IntelProductsOfRecentDies) {
       {0x00050657, 28, "Intel(R) Xeon(R) Platinum 8280 CPU @ 2.70GHz", 6,
        "Xeon Scalable 2nd Gen/W-2200/W-3200 B1-step", "Xeon"},
       {0x00050657, 18, "Intel(R) Core(TM) i9-10980XE CPU @ 3.00GHz", 0xE,
-       "Core i9 10-18-Core 10900X-10980XE series B1-step", "Core i9"},
+       "Core i9 10900X-10980XE/Jintide C series B1-step", "Core i9/Jintide"},
+      // A Xeon die sold under another name: no "Xeon" in it, so the core class.
+      {0x00050657, 24, "Montage(R) Jintide(R) C2460", 0xE,
+       "Core i9 10900X-10980XE/Jintide C series B1-step", "Core i9/Jintide"},
       {0x000806F8, 56, "Intel(R) Xeon(R) Platinum 8480+", 6,
        "Xeon Scalable 4th Gen/Max/W-2400-3500 E5/S3/B3-step", "Xeon"},
       {0x000C06F2, 32, "INTEL(R) XEON(R) PLATINUM 8570", 0xE,

@@ -18,7 +18,7 @@ constexpr std::array<ModelEntry, 96> kIntelLongRecentRows = {{
     {0x60050653, "Xeon Scalable 3100-8100 series B1-step"},
     {0x60050656, "Xeon Scalable 2nd Gen 3200-9200 series B0-step"},
     {0x60050657, "Xeon Scalable 2nd Gen/W-2200/W-3200 B1-step"},
-    {0xE0050657, "Core i9 10-18-Core 10900X-10980XE series B1-step"},
+    {0xE0050657, "Core i9 10900X-10980XE/Jintide C series B1-step"},
     {0x6005065B, "Xeon Scalable 3rd Gen 5300H-8300H series A1-step"},
     // Xeon Phi.
     {0x60050671, "Xeon Phi 7210-7290 (Knights Landing) B0-step"},

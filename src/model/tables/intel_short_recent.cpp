@@ -12,7 +12,7 @@ namespace {
 constexpr std::array<ModelEntry, 66> kIntelShortRecentRows = {{
     // A row with stepping 0 answers for every stepping of its key.
     {0x60050650, "Xeon"},
-    {0xE0050650, "Core i9"},
+    {0xE0050650, "Core i9/Jintide"},
     {0x60050670, "Xeon Phi"},
     {0x60080650, "Xeon Phi"},
     {0xC00506C0, "Celeron/Atom"},
