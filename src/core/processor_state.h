@@ -5,19 +5,9 @@
 #include <array>
 #include <cstdint>
 
-namespace tavrik {
+#include "core/vendors.h"
 
-// The vendors; `unknown` is a vendor text that is not recognised. The
-// numbers are those of the vendor texts' order.
-enum class VendorId : uint8_t {
-  unknown = 0,
-  intel = 1,
-  amd = 2,
-  cyrix = 3,
-  centaur = 4,  // IDT and VIA processors
-  rise = 5,
-  transmeta = 6,
-};
+namespace tavrik {
 
 // Cache-size conventions of l2_kb and l3_kb: 0 none, 0xFFFF present but not
 // determined. For l1_kb, 0 means not determined.
@@ -55,6 +45,9 @@ struct ProcessorState {
   uint32_t l1_kb = 0;
   uint32_t l2_kb = 0;
   uint32_t l3_kb = 0;
+  // Logical processors that share one L2, where the vendor's L2 count reads
+  // it from leaf 4; 0 when it is not read.
+  uint32_t l2_sharing = 0;
 
   // --- topology ---------------------------------------------------------
   uint8_t physical_cpus = 1;

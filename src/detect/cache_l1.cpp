@@ -16,46 +16,48 @@ constexpr DescriptorSize kL1Descriptors[] = {
     {0x68, 32}, {0x70, 12}, {0x71, 16}, {0x72, 32}, {0x73, 64},
 };
 
-void add_kb(ProcessorState& s, uint64_t kb) {
-  s.l1_kb = cache_field_kb(s.l1_kb + kb);
+uint32_t add_kb(uint32_t sum, uint64_t kb) {
+  return cache_field_kb(sum + kb);
 }
 
-void add_leaf4_l1(RunContext& ctx, uint8_t kind, uint32_t ebx, uint32_t ecx) {
-  // A unified level-1 cache (0x23) is not counted.
-  if (kind == kKindL1Data || kind == kKindL1Instruction) {
-    add_kb(ctx.state, leaf4_cache_size(ebx, ecx));
-  }
-}
+// Whether the leaf-2 descriptor 0xFF hands the L1 over to leaf 4 (Intel), or
+// is a byte like any other that names nothing (the descriptor-only rule).
+enum class Leaf4Handover { yes, no };
 
-void l1_descriptor_handler(RunContext& ctx, uint32_t value) {
-  ProcessorState& s = ctx.state;
-  for (const uint8_t byte : descriptor_bytes(value)) {
-    if (byte == kDescriptorUseLeaf4) {
-      if (s.max_std_leaf >= 4) {
-        s.l1_kb = 0;
-        leaf4_cache_walk(ctx, add_leaf4_l1);
+// The sum of the L1 descriptors of leaf 2. With the hand-over, 0xFF ends the
+// examination of its register and, where leaf 4 exists, replaces the sum so
+// far by the leaf-4 data and instruction entries; registers examined later
+// still add their descriptors.
+uint32_t descriptor_l1_kb(Platform& p, uint32_t max_std_leaf, Leaf4Handover handover) {
+  uint32_t kb = 0;
+  for (const uint32_t value : leaf2_registers(p).span()) {
+    for (const uint8_t byte : descriptor_bytes(value)) {
+      if (byte == kDescriptorUseLeaf4 && handover == Leaf4Handover::yes) {
+        if (max_std_leaf >= 4) {
+          kb = l1_entries_kb(deterministic_cache_entries(p, 4));
+        }
+        break;
       }
-      return;
+      kb = add_kb(kb, descriptor_kb(kL1Descriptors, byte));
     }
-    add_kb(s, descriptor_kb(kL1Descriptors, byte));
   }
+  return kb;
 }
 
-// The data and instruction sizes of the extended leaf 0x80000005.
-void extended_l1(RunContext& ctx) {
-  ProcessorState& s = ctx.state;
-  s.l1_kb = 0;
-  if (ctx.platform.cpuid(0x80000000, 0).eax < 0x80000005) {
-    return;
+// The data and instruction sizes of the extended leaf 0x80000005, or 0
+// without the leaf.
+uint32_t extended_l1_kb(Platform& p, uint32_t sign) {
+  if (p.cpuid(0x80000000, 0).eax < 0x80000005) {
+    return 0;
   }
-  const CpuidRegs r = ctx.platform.cpuid(0x80000005, 0);
+  const CpuidRegs r = p.cpuid(0x80000005, 0);
   uint32_t instruction = r.edx >> 24;
   // Family 15h reports the instruction cache that two cores share.
-  const uint32_t family_model = family_and_model(s);
+  const uint32_t family_model = family_and_model(sign);
   if (family_model >= 0x600F00 && family_model < 0x700F00) {
     instruction /= 2;
   }
-  s.l1_kb = (r.ecx >> 24) + instruction;
+  return (r.ecx >> 24) + instruction;
 }
 
 // The fixed sizes of the processors before the size could be read: below
@@ -68,60 +70,77 @@ struct FixedSize {
 constexpr FixedSize kIntelFixedSizes[] = {{0x480, 8}, {0x530, 16}, {0x600, 32}};
 constexpr FixedSize kAmdFixedSizes[] = {{0x4E0, 8}, {0x500, 16}, {0x510, 24}};
 
-// Sets the fixed size of the first row the signature is below; false when it
-// is above them all.
-bool fixed_size(ProcessorState& s, uint32_t sig, std::span<const FixedSize> sizes) {
+// The fixed size of the first row the signature is below; false when it is
+// above them all.
+bool fixed_size(uint32_t sig, std::span<const FixedSize> sizes, uint32_t& kb) {
   for (const FixedSize& row : sizes) {
     if (sig < row.below) {
-      s.l1_kb = row.kb;
+      kb = row.kb;
       return true;
     }
   }
   return false;
 }
 
+// The Cyrix sizes: none known before the 5x86, 16 KB to the 6x86, 64 KB from
+// the 6x86MX on.
+uint32_t cyrix_l1_kb(uint32_t sig, uint32_t kb) {
+  if (sig >= 0x490) {
+    return sig < 0x600 ? 16 : 64;
+  }
+  return kb;
+}
+
 }  // namespace
 
-void detect_l1_cache(RunContext& ctx) {
-  ProcessorState& s = ctx.state;
+uint32_t l1_entries_kb(const CacheEntries& entries) {
+  uint32_t kb = 0;
+  for (const CacheEntry& entry : entries.span()) {
+    // A unified level-1 cache (0x23) is not counted.
+    if (entry.kind == kKindL1Data || entry.kind == kKindL1Instruction) {
+      kb = add_kb(kb, entry.kb);
+    }
+  }
+  return kb;
+}
+
+uint32_t l1_cache_kb(const ProcessorState& s, Platform& p) {
   const uint32_t sig = short_signature(s);
-  switch (s.vendor) {
-    case VendorId::intel:
-      if (!fixed_size(s, sig, kIntelFixedSizes)) {
-        s.l1_kb = 0;
-        leaf2_register_walk(ctx, l1_descriptor_handler);
-      }
-      break;
-    case VendorId::amd:
-      if (!fixed_size(s, sig, kAmdFixedSizes)) {
-        extended_l1(ctx);
-      }
-      break;
-    case VendorId::cyrix:
-      if (sig >= 0x490) {
-        s.l1_kb = sig < 0x600 ? 16 : 64;
-      }
-      break;
-    case VendorId::centaur:
+  uint32_t kb = s.l1_kb;
+  switch (vendor_rules(s.vendor).caches) {
+    case CacheRules::intel:
+      return fixed_size(sig, kIntelFixedSizes, kb)
+                 ? kb
+                 : descriptor_l1_kb(p, s.max_std_leaf, Leaf4Handover::yes);
+    case CacheRules::amd:
+      return fixed_size(sig, kAmdFixedSizes, kb) ? kb : extended_l1_kb(p, s.cpuid_sign);
+    case CacheRules::cyrix:
+      return cyrix_l1_kb(sig, kb);
+    case CacheRules::centaur:
       if (sig >= 0x580) {
-        extended_l1(ctx);
-      } else if (sig >= 0x540) {
-        s.l1_kb = 64;
+        return extended_l1_kb(p, s.cpuid_sign);
       }
-      break;
-    case VendorId::rise:
+      return sig >= 0x540 ? 64 : kb;
+    case CacheRules::rise:
       if (sig >= 0x500) {
-        s.l1_kb = sig < 0x530 ? 16 : 0;
+        return sig < 0x530 ? 16 : 0;
       }
-      break;
-    case VendorId::transmeta:
-      if (sig >= 0x500) {
-        extended_l1(ctx);
-      }
-      break;
-    case VendorId::unknown:
+      return kb;
+    case CacheRules::transmeta:
+      return sig >= 0x500 ? extended_l1_kb(p, s.cpuid_sign) : kb;
+    case CacheRules::descriptor:
+      return s.max_std_leaf >= 2 ? descriptor_l1_kb(p, s.max_std_leaf, Leaf4Handover::no) : 0;
+    case CacheRules::nsc:
+      // The GX1 keeps the Cyrix sizes; from the GX2 on the extended leaf.
+      return sig < 0x550 ? cyrix_l1_kb(sig, kb) : extended_l1_kb(p, s.cpuid_sign);
+    case CacheRules::none:
       break;
   }
+  return kb;
+}
+
+void detect_l1_cache(RunContext& ctx) {
+  ctx.state.l1_kb = l1_cache_kb(ctx.state, ctx.platform);
 }
 
 }  // namespace tavrik

@@ -14,140 +14,176 @@ constexpr DescriptorSize kL2Descriptors[] = {
     {0x7B, 512}, {0x7C, 1024}, {0x7D, 2048}, {0x7F, 512},  {0x86, 512}, {0x87, 1024},
 };
 
+// The descriptor-only rule also reads the bytes that the nibble rule gives
+// Intel processors, in any byte position.
+constexpr DescriptorSize kL2NibbleDescriptors[] = {
+    {0x41, 128}, {0x42, 256}, {0x43, 512},  {0x44, 1024}, {0x45, 2048},
+    {0x82, 256}, {0x83, 512}, {0x84, 1024}, {0x85, 2048},
+};
+
 constexpr uint8_t kDescriptor49 = 0x49;
 constexpr uint32_t kL2Descriptor49Kb = 4096;
 
-bool has_extended_l2_leaf(RunContext& ctx) {
-  return ctx.platform.cpuid(0x80000000, 0).eax >= 0x80000006;
+bool has_extended_l2_leaf(Platform& p) {
+  return p.cpuid(0x80000000, 0).eax >= 0x80000006;
 }
 
 // The L2 size that leaf 0x80000006 reports in ECX bits 16-31, or 0 when the
 // leaf is absent.
-uint32_t extended_l2_kb(RunContext& ctx) {
-  return has_extended_l2_leaf(ctx) ? ctx.platform.cpuid(0x80000006, 0).ecx >> 16 : 0;
+uint32_t extended_l2_kb(Platform& p) {
+  return has_extended_l2_leaf(p) ? p.cpuid(0x80000006, 0).ecx >> 16 : 0;
 }
 
-void l2_descriptor_handler(RunContext& ctx, uint32_t value) {
-  ProcessorState& s = ctx.state;
-  // The first value that settles the size wins; "none" settles it too.
-  if (s.l2_kb != kCacheUnknown) {
-    return;
-  }
-  const bool below_family_f = short_signature(s) < 0xF00;
-
-  // The nibble rule: 0x40-0x45 and 0x80-0x85, recognised in the lowest byte
-  // only, give none or 64 KB times a power of two.
-  const uint8_t lowest = static_cast<uint8_t>(value & 0xFF);
-  const uint8_t high = lowest >> 4;
-  const uint8_t n = lowest & 0x0F;
-  if (below_family_f && (high == 4 || high == 8) && n <= 5) {
-    s.l2_kb = n == 0 ? kCacheNone : 64u << n;
-    return;
-  }
-
-  for (const uint8_t byte : descriptor_bytes(value)) {
-    if (byte == kDescriptorUseLeaf4) {
-      if (s.max_std_leaf >= 4) {
-        take_leaf4_size(ctx, kKindL2Unified, s.l2_kb);
+// The Intel L2 descriptors of leaf 2; the first register that settles the
+// size wins, and "none" settles it too. Unsettled: kCacheUnknown.
+uint32_t intel_descriptor_l2_kb(Platform& p, uint32_t sig, uint32_t max_std_leaf) {
+  const bool below_family_f = short_signature(sig) < 0xF00;
+  for (const uint32_t value : leaf2_registers(p).span()) {
+    // The nibble rule: 0x40-0x45 and 0x80-0x85, recognised in the lowest
+    // byte only, give none or 64 KB times a power of two.
+    const uint8_t lowest = static_cast<uint8_t>(value & 0xFF);
+    const uint8_t high = lowest >> 4;
+    const uint8_t n = lowest & 0x0F;
+    if (below_family_f && (high == 4 || high == 8) && n <= 5) {
+      return n == 0 ? kCacheNone : 64u << n;
+    }
+    for (const uint8_t byte : descriptor_bytes(value)) {
+      if (byte == kDescriptorUseLeaf4) {
+        if (max_std_leaf >= 4) {
+          const uint32_t kb =
+              last_entry_kb(deterministic_cache_entries(p, 4), kKindL2Unified, kCacheUnknown);
+          if (kb != kCacheUnknown) {
+            return kb;
+          }
+        }
+        break;
       }
-      return;
-    }
-    if (byte == kDescriptor49) {
-      if (below_family_f) {
-        s.l2_kb = kL2Descriptor49Kb;
-        return;
+      if (byte == kDescriptor49) {
+        if (below_family_f) {
+          return kL2Descriptor49Kb;
+        }
+        continue;
       }
-      continue;
-    }
-    if (const uint32_t kb = descriptor_kb(kL2Descriptors, byte); kb != 0) {
-      s.l2_kb = kb;
-      return;
+      if (const uint32_t kb = descriptor_kb(kL2Descriptors, byte); kb != 0) {
+        return kb;
+      }
     }
   }
+  return kCacheUnknown;
 }
 
-void intel_l2(RunContext& ctx) {
-  ProcessorState& s = ctx.state;
-  if (short_signature(s) < 0x600) {
-    return;
+uint32_t intel_l2_kb(Platform& p, uint32_t sig, uint32_t max_std_leaf) {
+  if (short_signature(sig) < 0x600) {
+    return kCacheNone;
   }
-  s.l2_kb = kCacheUnknown;
-  const uint32_t kb = extended_l2_kb(ctx);
-  if (kb != 0) {
-    s.l2_kb = kb;
-    return;
-  }
-  leaf2_register_walk(ctx, l2_descriptor_handler);
+  const uint32_t kb = extended_l2_kb(p);
+  return kb != 0 ? kb : intel_descriptor_l2_kb(p, sig, max_std_leaf);
 }
 
-void amd_l2(RunContext& ctx) {
-  ProcessorState& s = ctx.state;
-  if (!has_extended_l2_leaf(ctx)) {
-    return;
+uint32_t amd_l2_kb(Platform& p, uint32_t sig) {
+  if (!has_extended_l2_leaf(p)) {
+    return kCacheNone;
   }
-  const uint32_t kb = ctx.platform.cpuid(0x80000006, 0).ecx >> 16;
+  const uint32_t kb = p.cpuid(0x80000006, 0).ecx >> 16;
   if (kb == 0) {
-    s.l2_kb = kCacheUnknown;
-  } else if (short_signature(s) == 0x630) {
-    // The first Duron reports 1 KB for its 64 KB L2.
-    s.l2_kb = 64;
-  } else {
-    s.l2_kb = kb;
+    return kCacheUnknown;
   }
+  // The first Duron reports 1 KB for its 64 KB L2.
+  return short_signature(sig) == 0x630 ? 64 : kb;
 }
 
 // Cyrix and Transmeta share one rule.
-void cyrix_transmeta_l2(RunContext& ctx) {
-  ProcessorState& s = ctx.state;
-  if (short_signature(s) < 0x650) {
-    return;
+uint32_t cyrix_transmeta_l2_kb(Platform& p, uint32_t sig) {
+  if (short_signature(sig) < 0x650) {
+    return kCacheNone;
   }
-  const uint32_t kb = extended_l2_kb(ctx);
-  s.l2_kb = kb != 0 ? kb : kCacheUnknown;
+  const uint32_t kb = extended_l2_kb(p);
+  return kb != 0 ? kb : kCacheUnknown;
 }
 
-void centaur_l2(RunContext& ctx) {
-  ProcessorState& s = ctx.state;
-  const uint32_t sig = short_signature(s);
+uint32_t centaur_l2_kb(Platform& p, uint32_t sign) {
+  const uint32_t sig = short_signature(sign);
   if (sig < 0x660) {
-    return;
+    return kCacheNone;
   }
-  if (!has_extended_l2_leaf(ctx)) {
-    s.l2_kb = kCacheUnknown;
-    return;
+  if (!has_extended_l2_leaf(p)) {
+    return kCacheUnknown;
   }
-  const uint32_t ecx = ctx.platform.cpuid(0x80000006, 0).ecx;
+  const uint32_t ecx = p.cpuid(0x80000006, 0).ecx;
   if ((ecx >> 16) == 0) {
-    s.l2_kb = kCacheUnknown;
-  } else if (sig < 0x690) {
-    // The C3 before Nehemiah holds its L2 size in bits 24-31.
-    s.l2_kb = ecx >> 24;
-  } else {
-    s.l2_kb = ecx >> 16;
+    return kCacheUnknown;
   }
+  // The C3 before Nehemiah holds its L2 size in bits 24-31. A later model
+  // with an extended model (the CNS, 0x40672) has a short signature in that
+  // range too, and reports bits 16-31 like every other.
+  const bool extended_model = ((sign >> 16) & 0xF) != 0;
+  return sig < 0x690 && !extended_model ? ecx >> 24 : ecx >> 16;
+}
+
+// The descriptor-only rule: the extended leaf where it states a size, else
+// the first L2 descriptor of leaf 2, 0x49 included.
+uint32_t descriptor_l2_kb(Platform& p) {
+  if (const uint32_t kb = extended_l2_kb(p); kb != 0) {
+    return kb;
+  }
+  for (const uint32_t value : leaf2_registers(p).span()) {
+    for (const uint8_t byte : descriptor_bytes(value)) {
+      if (byte == kDescriptor49) {
+        return kL2Descriptor49Kb;
+      }
+      uint32_t kb = descriptor_kb(kL2Descriptors, byte);
+      if (kb == 0) {
+        kb = descriptor_kb(kL2NibbleDescriptors, byte);
+      }
+      if (kb != 0) {
+        return kb;
+      }
+    }
+  }
+  return kCacheNone;
 }
 
 }  // namespace
 
-void detect_l2_cache(RunContext& ctx) {
-  switch (ctx.state.vendor) {
-    case VendorId::intel:
-      intel_l2(ctx);
-      break;
-    case VendorId::amd:
-      amd_l2(ctx);
-      break;
-    case VendorId::cyrix:
-    case VendorId::transmeta:
-      cyrix_transmeta_l2(ctx);
-      break;
-    case VendorId::centaur:
-      centaur_l2(ctx);
-      break;
-    case VendorId::unknown:
-    case VendorId::rise:
+uint32_t l2_cache_kb(const ProcessorState& s, Platform& p) {
+  switch (vendor_rules(s.vendor).caches) {
+    case CacheRules::intel:
+      return intel_l2_kb(p, s.cpuid_sign, s.max_std_leaf);
+    case CacheRules::amd:
+      return amd_l2_kb(p, s.cpuid_sign);
+    case CacheRules::cyrix:
+    case CacheRules::transmeta:
+      return cyrix_transmeta_l2_kb(p, s.cpuid_sign);
+    case CacheRules::centaur:
+      return centaur_l2_kb(p, s.cpuid_sign);
+    case CacheRules::descriptor:
+      return s.max_std_leaf >= 2 ? descriptor_l2_kb(p) : kCacheNone;
+    case CacheRules::nsc:
+      // No leaf, or a size of 0: no L2.
+      return extended_l2_kb(p);
+    case CacheRules::rise:
+    case CacheRules::none:
       break;
   }
+  return s.l2_kb;
+}
+
+uint32_t l2_sharing(const ProcessorState& s, Platform& p) {
+  if (vendor_rules(s.vendor).caches != CacheRules::centaur || !has_leaf4(s, p)) {
+    return 0;
+  }
+  uint32_t sharing = 0;
+  for (const CacheEntry& entry : deterministic_cache_entries(p, 4).span()) {
+    if (entry.level() == 2) {
+      sharing = entry.sharing;
+    }
+  }
+  return sharing;
+}
+
+void detect_l2_cache(RunContext& ctx) {
+  ctx.state.l2_kb = l2_cache_kb(ctx.state, ctx.platform);
+  ctx.state.l2_sharing = l2_sharing(ctx.state, ctx.platform);
 }
 
 }  // namespace tavrik

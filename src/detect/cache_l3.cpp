@@ -1,4 +1,4 @@
-// The size of the level-3 cache integrated in the processor (Intel and AMD).
+// The size of the level-3 cache integrated in the processor.
 #include "detect/cache_walks.h"
 #include "detect/detect.h"
 
@@ -7,6 +7,7 @@ namespace tavrik {
 namespace {
 
 constexpr uint8_t kDescriptorNoL3 = 0x40;
+constexpr uint8_t kDescriptor49 = 0x49;
 
 // Level-3 descriptors; here 0x49 counts for every signature.
 constexpr DescriptorSize kL3Descriptors[] = {
@@ -17,69 +18,103 @@ constexpr DescriptorSize kL3Descriptors[] = {
     {0xEB, 18432}, {0xEC, 24576},
 };
 
-void l3_descriptor_handler(RunContext& ctx, uint32_t value) {
-  ProcessorState& s = ctx.state;
-  if (s.l3_kb != kCacheUnknown) {
-    return;
-  }
-  for (const uint8_t byte : descriptor_bytes(value)) {
-    if (byte == kDescriptorNoL3) {
-      s.l3_kb = kCacheNone;
-      return;
-    }
-    if (byte == kDescriptorUseLeaf4) {
-      if (s.max_std_leaf >= 4) {
-        take_leaf4_size(ctx, kKindL3Unified, s.l3_kb);
+// The Intel L3 descriptors of leaf 2; the first register that settles the
+// size wins. Unsettled: kCacheUnknown.
+uint32_t intel_descriptor_l3_kb(Platform& p, uint32_t max_std_leaf) {
+  for (const uint32_t value : leaf2_registers(p).span()) {
+    for (const uint8_t byte : descriptor_bytes(value)) {
+      if (byte == kDescriptorNoL3) {
+        return kCacheNone;
       }
-      return;
-    }
-    if (const uint32_t kb = descriptor_kb(kL3Descriptors, byte); kb != 0) {
-      s.l3_kb = kb;
-      return;
+      if (byte == kDescriptorUseLeaf4) {
+        if (max_std_leaf >= 4) {
+          const uint32_t kb =
+              last_entry_kb(deterministic_cache_entries(p, 4), kKindL3Unified, kCacheUnknown);
+          if (kb != kCacheUnknown) {
+            return kb;
+          }
+        }
+        break;
+      }
+      if (const uint32_t kb = descriptor_kb(kL3Descriptors, byte); kb != 0) {
+        return kb;
+      }
     }
   }
+  return kCacheUnknown;
 }
 
-void intel_l3(RunContext& ctx) {
-  ProcessorState& s = ctx.state;
-  const uint32_t sig = masked_signature(s);
+uint32_t intel_l3_kb(Platform& p, uint32_t sign, uint32_t max_std_leaf) {
+  const uint32_t sig = masked_signature(sign);
   if (sig < 0xF00) {
-    return;
+    return kCacheNone;
   }
-  s.l3_kb = kCacheUnknown;
-  leaf2_register_walk(ctx, l3_descriptor_handler);
+  const uint32_t kb = intel_descriptor_l3_kb(p, max_std_leaf);
   // With an extended model or family, no L3 descriptor means no L3.
-  if (sig >= 0x10000 && s.l3_kb == kCacheUnknown) {
-    s.l3_kb = kCacheNone;
-  }
+  return sig >= 0x10000 && kb == kCacheUnknown ? kCacheNone : kb;
 }
 
-void amd_l3(RunContext& ctx) {
-  ProcessorState& s = ctx.state;
-  if (masked_signature(s) < 0xF00) {
-    return;
+uint32_t amd_l3_kb(Platform& p, uint32_t sign) {
+  if (masked_signature(sign) < 0xF00) {
+    return kCacheNone;
   }
-  s.l3_kb = kCacheUnknown;
-  if (ctx.platform.cpuid(0x80000000, 0).eax < 0x80000006) {
-    return;
+  if (p.cpuid(0x80000000, 0).eax < 0x80000006) {
+    return kCacheUnknown;
   }
   // The whole package's L3 in units of 512 KB. Before family 17h the size is
   // taken only up to 64 units; from family 17h on, whatever the number.
-  const uint32_t units = ctx.platform.cpuid(0x80000006, 0).edx >> 18;
-  if (units <= 64 || masked_signature(s) >= 0x800F00) {
-    s.l3_kb = units * 512;
+  const uint32_t units = p.cpuid(0x80000006, 0).edx >> 18;
+  if (units <= 64 || masked_signature(sign) >= 0x800F00) {
+    return units * 512;
   }
+  return kCacheUnknown;
+}
+
+// The descriptor-only rule: the first L3 descriptor of leaf 2 (0x49, which
+// these processors read as an L2, aside); none found is no L3.
+uint32_t descriptor_l3_kb(Platform& p) {
+  for (const uint32_t value : leaf2_registers(p).span()) {
+    for (const uint8_t byte : descriptor_bytes(value)) {
+      if (byte == kDescriptor49) {
+        continue;
+      }
+      if (const uint32_t kb = descriptor_kb(kL3Descriptors, byte); kb != 0) {
+        return kb;
+      }
+    }
+  }
+  return kCacheNone;
 }
 
 }  // namespace
 
-void detect_l3_cache(RunContext& ctx) {
-  // Only Intel and AMD have an L3 rule.
-  if (ctx.state.vendor == VendorId::intel) {
-    intel_l3(ctx);
-  } else if (ctx.state.vendor == VendorId::amd) {
-    amd_l3(ctx);
+uint32_t l3_cache_kb(const ProcessorState& s, Platform& p) {
+  switch (vendor_rules(s.vendor).caches) {
+    case CacheRules::intel:
+      return intel_l3_kb(p, s.cpuid_sign, s.max_std_leaf);
+    case CacheRules::amd:
+      return amd_l3_kb(p, s.cpuid_sign);
+    case CacheRules::centaur:
+      // The processors with leaf 4 (Zhaoxin) state their L3 there; the
+      // others have none.
+      if (has_leaf4(s, p)) {
+        return last_entry_kb(deterministic_cache_entries(p, 4), kKindL3Unified, kCacheNone);
+      }
+      return s.l3_kb;
+    case CacheRules::descriptor:
+      return s.max_std_leaf >= 2 ? descriptor_l3_kb(p) : kCacheNone;
+    case CacheRules::cyrix:
+    case CacheRules::rise:
+    case CacheRules::transmeta:
+    case CacheRules::nsc:
+    case CacheRules::none:
+      break;
   }
+  return s.l3_kb;
+}
+
+void detect_l3_cache(RunContext& ctx) {
+  ctx.state.l3_kb = l3_cache_kb(ctx.state, ctx.platform);
 }
 
 }  // namespace tavrik

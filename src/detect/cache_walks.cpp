@@ -1,18 +1,21 @@
-// The leaf-2 and leaf-4 walks shared by the cache steps.
+// The decoders shared by the cache steps and the APIC-ID survey.
 #include "detect/cache_walks.h"
+
+#include <algorithm>
 
 namespace tavrik {
 
-void leaf2_register_walk(RunContext& ctx, DescriptorHandler handler) {
+Leaf2Registers leaf2_registers(Platform& platform) {
   // The repeat count in EAX bits 0-7 is not honoured: one execution only.
-  const CpuidRegs r = ctx.platform.cpuid(2, 0);
-  const uint32_t values[4] = {r.edx, r.ecx, r.ebx, r.eax & 0xFFFFFF00u};
-  for (uint32_t value : values) {
+  const CpuidRegs r = platform.cpuid(2, 0);
+  Leaf2Registers registers;
+  for (uint32_t value : {r.edx, r.ecx, r.ebx, r.eax & 0xFFFFFF00u}) {
     // A register with bit 31 set holds no descriptors.
     if ((value & 0x80000000u) == 0) {
-      handler(ctx, value);
+      registers.values[registers.count++] = value;
     }
   }
+  return registers;
 }
 
 uint32_t descriptor_kb(std::span<const DescriptorSize> table, uint8_t descriptor) {
@@ -34,6 +37,34 @@ uint64_t leaf4_cache_size(uint32_t ebx, uint32_t ecx) {
   // quotient and every intermediate value stays below 2^55.
   const uint64_t bytes_per_set = ways * partitions * line;  // at most 2^32
   return bytes_per_set * (sets >> 10) + bytes_per_set * (sets & 0x3FF) / 1024;
+}
+
+bool CacheEntries::operator==(const CacheEntries& other) const {
+  return std::ranges::equal(span(), other.span());
+}
+
+CacheEntries deterministic_cache_entries(Platform& platform, uint32_t leaf) {
+  CacheEntries list;
+  for (uint32_t subleaf = 0; subleaf < kMaxCacheSubleaves; ++subleaf) {
+    const CpuidRegs r = platform.cpuid(leaf, subleaf);
+    if ((r.eax & 0x1F) == 0) {
+      break;
+    }
+    list.entries[list.count++] = {static_cast<uint8_t>(r.eax & 0xFF),
+                                  cache_field_kb(leaf4_cache_size(r.ebx, r.ecx)),
+                                  ((r.eax >> 14) & 0xFFF) + 1};
+  }
+  return list;
+}
+
+uint32_t last_entry_kb(const CacheEntries& entries, uint8_t kind, uint32_t otherwise) {
+  uint32_t kb = otherwise;
+  for (const CacheEntry& entry : entries.span()) {
+    if (entry.kind == kind) {
+      kb = entry.kb;
+    }
+  }
+  return kb;
 }
 
 }  // namespace tavrik

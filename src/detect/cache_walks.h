@@ -1,24 +1,29 @@
-// The routines that the L1, L2 and L3 steps share: the walk over the leaf-2
-// descriptor registers and the lookup of a descriptor byte in a size table,
-// the walk over the leaf-4 deterministic cache entries and the leaf-4 size
-// formula.
+// The decoders that the cache steps and the APIC-ID survey share: the
+// leaf-2 descriptor registers, the lookup of a descriptor byte in a size
+// table, the entries of a deterministic cache leaf (leaf 4, or AMD's
+// 0x8000001D) and the leaf-4 size formula. Each returns what the leaves of
+// the processor the thread is on say; the steps store the results.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 
-#include "core/run_context.h"
+#include "platform/platform.h"
 
 namespace tavrik {
 
-// Receives one leaf-2 descriptor register.
-using DescriptorHandler = void (*)(RunContext& ctx, uint32_t value);
-
-// Executes leaf 2 once and hands EDX, ECX, EBX and EAX, in that order, to the
-// handler, each only when its bit 31 is clear. EAX is handed with its low
+// The leaf-2 registers that hold descriptors, in the order they are examined:
+// EDX, ECX, EBX and EAX, each only when its bit 31 is clear. EAX has its low
 // byte (the repeat count) cleared.
-void leaf2_register_walk(RunContext& ctx, DescriptorHandler handler);
+struct Leaf2Registers {
+  std::array<uint32_t, 4> values = {};
+  uint32_t count = 0;
+  std::span<const uint32_t> span() const { return {values.data(), count}; }
+};
+
+// Executes leaf 2 once; its repeat count is not honoured.
+Leaf2Registers leaf2_registers(Platform& platform);
 
 // The four descriptor bytes of a register, lowest first.
 constexpr std::array<uint8_t, 4> descriptor_bytes(uint32_t value) {
@@ -37,25 +42,6 @@ struct DescriptorSize {
 // not hold it (every size in the tables is above 0).
 uint32_t descriptor_kb(std::span<const DescriptorSize> table, uint8_t descriptor);
 
-// Subleaves the leaf-4 walk reads at most; a processor that never reports
-// type 0 ends there as if it had.
-inline constexpr uint32_t kMaxLeaf4Subleaves = 64;
-
-// Executes leaf 4 with subleaf 0, 1, 2, ... and offers each entry to the
-// visitor, up to the first entry of type 0 (EAX bits 0-4). The visitor
-// receives the context, the entry's kind byte (EAX bits 0-7: type and
-// level), EBX and ECX.
-template <typename Visitor>
-void leaf4_cache_walk(RunContext& ctx, Visitor visit) {
-  for (uint32_t subleaf = 0; subleaf < kMaxLeaf4Subleaves; ++subleaf) {
-    const CpuidRegs r = ctx.platform.cpuid(4, subleaf);
-    if ((r.eax & 0x1F) == 0) {
-      return;
-    }
-    visit(ctx, static_cast<uint8_t>(r.eax & 0xFF), r.ebx, r.ecx);
-  }
-}
-
 // Size in KB of one leaf-4 entry: ways x partitions x line size x sets / 1024.
 uint64_t leaf4_cache_size(uint32_t ebx, uint32_t ecx);
 
@@ -64,17 +50,34 @@ inline uint32_t cache_field_kb(uint64_t kb) {
   return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(kb);
 }
 
-// Walks leaf 4 and stores the size of each entry of the kind in `field`, so
-// that a later entry replaces an earlier one; without such an entry the
-// field keeps its value.
-inline void take_leaf4_size(RunContext& ctx, uint8_t kind, uint32_t& field) {
-  leaf4_cache_walk(ctx,
-                   [kind, &field](RunContext&, uint8_t entry_kind, uint32_t ebx, uint32_t ecx) {
-                     if (entry_kind == kind) {
-                       field = cache_field_kb(leaf4_cache_size(ebx, ecx));
-                     }
-                   });
-}
+// Subleaves a deterministic cache walk reads at most; a processor that never
+// reports type 0 ends there as if it had.
+inline constexpr uint32_t kMaxCacheSubleaves = 64;
+
+// One entry of a deterministic cache leaf.
+struct CacheEntry {
+  uint8_t kind = 0;      // EAX bits 0-7: the type (bits 0-4) and the level (bits 5-7)
+  uint32_t kb = 0;       // the leaf-4 size, saturated to 32 bits
+  uint32_t sharing = 0;  // logical processors sharing it: EAX bits 14-25, plus 1
+
+  uint8_t level() const { return static_cast<uint8_t>(kind >> 5); }
+  uint8_t type() const { return static_cast<uint8_t>(kind & 0x1F); }
+  bool operator==(const CacheEntry&) const = default;
+};
+
+struct CacheEntries {
+  std::array<CacheEntry, kMaxCacheSubleaves> entries = {};
+  uint32_t count = 0;
+  std::span<const CacheEntry> span() const { return {entries.data(), count}; }
+  bool operator==(const CacheEntries& other) const;
+};
+
+// Executes the deterministic cache leaf (4, or 0x8000001D) with subleaf 0,
+// 1, 2, ... up to the first entry of type 0 (EAX bits 0-4), at most 64.
+CacheEntries deterministic_cache_entries(Platform& platform, uint32_t leaf);
+
+// The size of the last entry of the kind, or `otherwise` without one.
+uint32_t last_entry_kb(const CacheEntries& entries, uint8_t kind, uint32_t otherwise);
 
 // Kind bytes of the leaf-4 entries the steps look for.
 inline constexpr uint8_t kKindL1Data = 0x21;

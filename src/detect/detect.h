@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/run_context.h"
+#include "detect/cache_walks.h"
 
 namespace tavrik {
 
@@ -9,13 +10,32 @@ void probe_os(RunContext& ctx);             // os_version, is_wow64
 void read_cpuid_snapshot(RunContext& ctx);  // the general CPUID leaves
 void identify_vendor(RunContext& ctx);      // vendor
 void detect_l1_cache(RunContext& ctx);      // l1_kb
-void detect_l2_cache(RunContext& ctx);      // l2_kb
+void detect_l2_cache(RunContext& ctx);      // l2_kb, l2_sharing
 void detect_l3_cache(RunContext& ctx);      // l3_kb
 void count_processors(RunContext& ctx);     // threads, cores, htt, physical_cpus, ...
 
 // Called by count_processors at fixed points.
 void survey_apic_ids(RunContext& ctx);
 void correct_core_count(RunContext& ctx);
+
+// The cache sizes that the leaves of the processor the thread is on give,
+// by the record's vendor, signature and highest leaves; the steps store
+// them. A rule that leaves a size as it was returns the record's value.
+uint32_t l1_cache_kb(const ProcessorState& state, Platform& platform);
+uint32_t l2_cache_kb(const ProcessorState& state, Platform& platform);
+uint32_t l3_cache_kb(const ProcessorState& state, Platform& platform);
+
+// Logical processors sharing the L2, from leaf 4, where the vendor's L2
+// count reads it (Centaur processors with leaf 4); 0 otherwise.
+uint32_t l2_sharing(const ProcessorState& state, Platform& platform);
+
+// The L1 of a deterministic cache list: its level-1 data and instruction
+// entries together, as the L1 step counts them.
+uint32_t l1_entries_kb(const CacheEntries& entries);
+
+// Whether the processor has a usable leaf 4: the highest standard leaf is 4
+// or more and subleaf 0 describes a cache.
+bool has_leaf4(const ProcessorState& state, Platform& platform);
 
 // The core-id field of the APIC ID: core_smt_bits - smt_bits bits wide, the
 // width clamped to 0..8, the width of the recorded APIC IDs (wider fields

@@ -185,17 +185,43 @@ void count_physical_processors(ProcessorState& s) {
 
 }  // namespace
 
+bool has_leaf4(const ProcessorState& state, Platform& platform) {
+  return state.max_std_leaf >= 4 && (platform.cpuid(4, 0).eax & 0x1F) != 0;
+}
+
 void count_processors(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   count_threads(ctx);
   survey_apic_ids(ctx);
-  if (s.vendor == VendorId::intel) {
-    intel_cores(ctx);
-  } else if (s.vendor == VendorId::amd) {
-    amd_cores(ctx);
+  const CountRules rules = vendor_rules(s.vendor).counts;
+  switch (rules) {
+    case CountRules::intel:
+      intel_cores(ctx);
+      break;
+    case CountRules::amd:
+      amd_cores(ctx);
+      break;
+    case CountRules::centaur:
+      // The multi-core processors (Zhaoxin, the VIA QuadCore) describe their
+      // cores as Intel's do.
+      if (has_leaf4(s, ctx.platform)) {
+        intel_cores(ctx);
+      }
+      break;
+    case CountRules::one_package:
+    case CountRules::other:
+      break;
   }
   set_core_id_span(s);
   correct_core_count(ctx);
+  if (rules == CountRules::one_package) {
+    // Leaves that tell no topology: every logical processor is a core of one
+    // package.
+    s.cores = at_most_255(s.threads == 0 ? 1 : s.threads);
+    s.htt = 0;
+    s.physical_cpus = 1;
+    return;
+  }
   count_physical_processors(s);
 }
 

@@ -1,5 +1,5 @@
-// The model-table lookups and the choice of table by vendor.
-#include <array>
+// The model-table lookups, under the rules of each vendor's row.
+#include <vector>
 
 #include "model/tables/model_tables.h"
 
@@ -25,85 +25,51 @@ bool stepping_wildcard(uint32_t row_key, uint32_t model_key) {
   return (row_key & 0xF) == 0 && row_key == (model_key & ~0xFu);
 }
 
-bool long_rule_matches(VendorId vendor, uint32_t row_key, uint32_t model_key) {
+bool long_rule_matches(LookupRules rules, uint32_t row_key, uint32_t model_key) {
   if (row_key == kFallbackKey) {
     return true;
   }
   if (row_key == model_key) {
     return true;
   }
-  if (vendor == VendorId::intel && model_key >= kIntelExactFrom) {
+  if (rules == LookupRules::intel && model_key >= kIntelExactFrom) {
     return false;
   }
-  if (vendor == VendorId::amd && (model_key & 0xFFFF) >= kAmdExactFrom) {
+  const bool amd = rules == LookupRules::amd || rules == LookupRules::amd_zen;
+  if (amd && (model_key & 0xFFFF) >= kAmdExactFrom) {
     return false;
   }
-  if (vendor == VendorId::amd && (model_key & 0xFFF0) == kAmdK6_2) {
+  if (rules == LookupRules::amd && (model_key & 0xFFF0) == kAmdK6_2) {
     return row_key == (model_key & ~0x7u);
   }
-  if (vendor == VendorId::amd && (model_key & 0xFFF0) == kAmdK6Plus) {
+  if (rules == LookupRules::amd && (model_key & 0xFFF0) == kAmdK6Plus) {
     return row_key == (model_key & ~0x3u);
   }
   return stepping_wildcard(row_key, model_key);
 }
 
-bool short_rule_matches(VendorId vendor, uint32_t row_key, uint32_t model_key) {
+bool short_rule_matches(LookupRules rules, uint32_t row_key, uint32_t model_key) {
   if (row_key == kFallbackKey) {
     return true;
   }
   if (row_key == model_key) {
     return true;
   }
-  if (vendor == VendorId::amd && (model_key & 0xFFF0) == kAmdK6Plus) {
+  if (rules == LookupRules::amd && (model_key & 0xFFF0) == kAmdK6Plus) {
     return row_key == (model_key & ~0x3u);
   }
   return stepping_wildcard(row_key, model_key);
 }
 
-struct VendorTables {
-  VendorId vendor;
-  ModelTable (*long_table)();
-  ModelTable (*short_table)();
-};
-
-// The tables of each recognised vendor; a vendor that is not recognised has
-// none.
-constexpr std::array<VendorTables, 6> kVendorTables = {{
-    {VendorId::intel, intel_long_table, intel_short_table},
-    {VendorId::amd, amd_long_table, amd_short_table},
-    {VendorId::cyrix, cyrix_long_table, cyrix_short_table},
-    {VendorId::centaur, centaur_long_table, centaur_short_table},
-    {VendorId::rise, rise_table, rise_table},
-    {VendorId::transmeta, transmeta_table, transmeta_table},
-}};
-
-// The added table of the recent processors that each base table falls back
-// to, under the same rule.
-struct AddedTable {
-  ModelTable (*base)();
-  const char* name;
-  ModelTable (*added)();
-};
-
-#if TAVRIK32_RECENT_MODELS
-constexpr std::array<AddedTable, 6> kAddedTables = {{
-    {intel_long_table, "intel-long-recent", intel_long_recent_table},
-    {intel_short_table, "intel-short-recent", intel_short_recent_table},
-    {amd_long_table, "amd-long-recent", amd_long_recent_table},
-    {amd_short_table, "amd-short-recent", amd_short_recent_table},
-    {centaur_long_table, "centaur-long-recent", centaur_long_recent_table},
-    {centaur_short_table, "centaur-short-recent", centaur_short_recent_table},
-}};
-#else
-constexpr std::array<AddedTable, 0> kAddedTables = {};
-#endif
-
-// The added table of a base table, or an empty one. Tables are constant data,
-// so a table is known by where its rows are.
+// The added table behind a base table, or an empty one. Tables are constant
+// data, so a table is known by where its rows are.
 ModelTable added_table_of(ModelTable base) {
-  for (const AddedTable& added : kAddedTables) {
-    if (added.base().data() == base.data()) {
-      return added.added();
+  for (const VendorModelTables& tables : vendor_model_tables()) {
+    for (const NameForm form : {NameForm::long_form, NameForm::short_form}) {
+      const TableSource& source = tables.base(form);
+      if (source.rows != nullptr && source.rows().data() == base.data()) {
+        return tables.added(form).table();
+      }
     }
   }
   return {};
@@ -112,10 +78,10 @@ ModelTable added_table_of(ModelTable base) {
 // The first row of `table` that matches under the rule, or nullptr.
 const ModelEntry* first_match(const ProcessorState& state, ModelTable table, NameForm form) {
   const uint32_t model_key = state.cpuid_sign & ~kDualProcessorBit;
+  const LookupRules rules = vendor_rules(state.vendor).lookup;
   for (const ModelEntry& row : table) {
-    const bool match = form == NameForm::long_form
-                           ? long_rule_matches(state.vendor, row.key, model_key)
-                           : short_rule_matches(state.vendor, row.key, model_key);
+    const bool match = form == NameForm::long_form ? long_rule_matches(rules, row.key, model_key)
+                                                   : short_rule_matches(rules, row.key, model_key);
     if (match) {
       return &row;
     }
@@ -126,12 +92,11 @@ const ModelEntry* first_match(const ProcessorState& state, ModelTable table, Nam
 }  // namespace
 
 ModelTable model_table_for(VendorId vendor, NameForm form) {
-  for (const VendorTables& tables : kVendorTables) {
-    if (tables.vendor == vendor) {
-      return form == NameForm::long_form ? tables.long_table() : tables.short_table();
-    }
-  }
-  return {};
+  return vendor_model_tables()[static_cast<size_t>(vendor_row(vendor).id)].base(form).table();
+}
+
+ModelTable added_model_table_for(VendorId vendor, NameForm form) {
+  return vendor_model_tables()[static_cast<size_t>(vendor_row(vendor).id)].added(form).table();
 }
 
 const char* lookup_model_text(const ProcessorState& state, ModelTable table, NameForm form) {
@@ -151,23 +116,31 @@ const char* lookup_model_text(const ProcessorState& state, ModelTable table, Nam
   return row->text;
 }
 
+const char* model_text(const ProcessorState& state, NameForm form) {
+  return lookup_model_text(state, model_table_for(state.vendor, form), form);
+}
+
 std::span<const NamedTable> all_model_tables() {
-  // The ten tables first, then the added ones.
-  static const std::array<NamedTable, 10 + kAddedTables.size()> tables = [] {
-    std::array<NamedTable, 10 + kAddedTables.size()> all = {{
-        {"intel-long", intel_long_table()},
-        {"intel-short", intel_short_table()},
-        {"amd-long", amd_long_table()},
-        {"amd-short", amd_short_table()},
-        {"cyrix-long", cyrix_long_table()},
-        {"cyrix-short", cyrix_short_table()},
-        {"centaur-long", centaur_long_table()},
-        {"centaur-short", centaur_short_table()},
-        {"rise", rise_table()},
-        {"transmeta", transmeta_table()},
-    }};
-    for (size_t i = 0; i < kAddedTables.size(); ++i) {
-      all[10 + i] = {kAddedTables[i].name, kAddedTables[i].added()};
+  static const std::vector<NamedTable> tables = [] {
+    std::vector<NamedTable> all;
+    auto add = [&all](const TableSource& source) {
+      if (source.rows == nullptr) {
+        return;
+      }
+      for (const NamedTable& listed : all) {
+        if (listed.table.data() == source.rows().data()) {
+          return;  // one table serving both forms is listed once
+        }
+      }
+      all.push_back({source.name, source.rows()});
+    };
+    for (const VendorModelTables& tables : vendor_model_tables()) {
+      add(tables.long_table);
+      add(tables.short_table);
+    }
+    for (const VendorModelTables& tables : vendor_model_tables()) {
+      add(tables.long_added);
+      add(tables.short_added);
     }
     return all;
   }();

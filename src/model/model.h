@@ -21,16 +21,22 @@ using ModelTable = std::span<const ModelEntry>;
 
 inline constexpr uint32_t kFallbackKey = 0xFFFFFFFF;
 
-// The long or the short form of a model name: the long form (its table and
-// the long lookup rule) serves the standard and XML reports, the short form
-// the short report.
-enum class NameForm { long_form, short_form };
-
 // The vendor's table of a form; empty for a vendor that is not recognised.
 ModelTable model_table_for(VendorId vendor, NameForm form);
 
-// The text of the first row matching the model key under the form's rule.
+// The added table of recent processors behind the vendor's table of a form,
+// consulted where that table gives its fallback row; empty where there is
+// none.
+ModelTable added_model_table_for(VendorId vendor, NameForm form);
+
+// The text of the first row of `table` matching the model key under the
+// form's rule and the vendor's lookup rules. Where that row is the fallback,
+// the first matching row of the table's added table, if any, answers.
 const char* lookup_model_text(const ProcessorState& state, ModelTable table, NameForm form);
+
+// The model text of the vendor's table of the form. Only for a recognised
+// vendor.
+const char* model_text(const ProcessorState& state, NameForm form);
 
 // Whether cpu_name holds `key` (case significant) before its first NUL and
 // within its 48 bytes.
@@ -46,6 +52,9 @@ struct NamedTable {
   const char* name;
   ModelTable table;
 };
+
+// Every table once: each vendor's base tables in the order of VendorId, then
+// the added tables in the same order.
 std::span<const NamedTable> all_model_tables();
 
 }  // namespace tavrik

@@ -7,12 +7,14 @@
 namespace tavrik {
 
 ClockOutcome refine_product_class(RunContext& ctx) {
-  // Only Intel and AMD have product classes.
-  if (ctx.state.vendor == VendorId::intel) {
-    return refine_intel_product_class(ctx);
-  }
-  if (ctx.state.vendor == VendorId::amd) {
-    refine_amd_product_class(ctx);
+  switch (vendor_rules(ctx.state.vendor).refinement) {
+    case RefineRules::intel:
+      return refine_intel_product_class(ctx);
+    case RefineRules::amd:
+      refine_amd_product_class(ctx);
+      break;
+    case RefineRules::none:
+      break;
   }
   return {};
 }

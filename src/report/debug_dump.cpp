@@ -56,8 +56,8 @@ void write_row(RunContext& ctx, uint32_t level, const CpuidRegs& r) {
 void write_level(RunContext& ctx, uint32_t level) {
   Platform& p = ctx.platform;
   write_row(ctx, level, p.cpuid(level, 0));
-  const VendorId vendor = ctx.state.vendor;
-  if (vendor == VendorId::intel && (level == 4 || level == 7 || level == 0xB)) {
+  const VendorRules& rules = vendor_rules(ctx.state.vendor);
+  if (rules.intel_debug_subleaves && (level == 4 || level == 7 || level == 0xB)) {
     // Up to 15 more, until a subleaf without cache type or level bits.
     for (uint32_t sub = 1; sub <= 15; ++sub) {
       const CpuidRegs r = p.cpuid(level, sub);
@@ -66,7 +66,7 @@ void write_level(RunContext& ctx, uint32_t level) {
       }
       write_row(ctx, level, r);
     }
-  } else if (vendor == VendorId::amd && level == 0x8000001D) {
+  } else if (rules.amd_lines && level == 0x8000001D) {
     for (uint32_t sub = 1; sub <= 3; ++sub) {
       write_row(ctx, level, p.cpuid(level, sub));
     }
@@ -123,7 +123,7 @@ void debug_dump(RunContext& ctx) {
     write_level(ctx, level);
   }
 
-  if (s.vendor == VendorId::centaur) {
+  if (vendor_rules(s.vendor).centaur_levels) {
     write_text(ctx, kCrLf);
     write_level(ctx, 0xC0000000);
     for (uint32_t level = 0xC0000001; level <= 0xC0000005; ++level) {

@@ -127,23 +127,28 @@ constexpr std::array<Feature, 27> kFeatures = {{
      .ends_xml_line = true},
 }};
 
-// The vendors with a virtualization bit: VMX, or SVM on AMD.
+// The vendors with a virtualization bit: VMX, or SVM on AMD's processors.
 bool has_virtualization(VendorId vendor) {
-  return vendor == VendorId::intel || vendor == VendorId::amd || vendor == VendorId::centaur;
+  return vendor_rules(vendor).virtualization != VirtualizationBit::none;
 }
 
 bool virtualization_flag(const ProcessorState& s) {
-  if (s.vendor == VendorId::amd) {
-    return has_feature(s, cpuid::kSvm);
+  switch (vendor_rules(s.vendor).virtualization) {
+    case VirtualizationBit::vmx:
+      return has_feature(s, cpuid::kVmx);
+    case VirtualizationBit::svm:
+      return has_feature(s, cpuid::kSvm);
+    case VirtualizationBit::none:
+      break;
   }
-  return has_virtualization(s.vendor) && has_feature(s, cpuid::kVmx);
+  return false;
 }
 
 // The serial number of the Pentium III generation: not on a Celeron or other
 // class 8 and above, nor on the models 9 and 0xD (Pentium M).
 bool serial_number_generation(const ProcessorState& s) {
   const uint32_t sign = masked_signature_no_stepping(s);
-  return s.vendor == VendorId::intel && (s.cpuid_sign >> 31) == 0 && sign >= 0x670 &&
+  return vendor_rules(s.vendor).intel_lines && (s.cpuid_sign >> 31) == 0 && sign >= 0x670 &&
          sign < 0x6E0 && sign != 0x690 && sign != 0x6D0;
 }
 
@@ -183,9 +188,9 @@ bool shows_feature_line(const ProcessorState& s, const Feature& feature) {
     case FeatureLineRule::serial_number:
       return serial_number_generation(s);
     case FeatureLineRule::intel:
-      return s.vendor == VendorId::intel;
+      return vendor_rules(s.vendor).intel_lines;
     case FeatureLineRule::amd_power_leaf:
-      return s.vendor == VendorId::amd && s.max_ext_leaf >= 0x80000007;
+      return vendor_rules(s.vendor).amd_lines && s.max_ext_leaf >= 0x80000007;
     case FeatureLineRule::from_6d8:
       return later_list;
     case FeatureLineRule::from_6d8_vt_vendor:

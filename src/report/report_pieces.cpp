@@ -45,7 +45,7 @@ NameText processor_name_text(const ProcessorState& state) {
     name.length = end - first;
     return name;
   }
-  if (state.vendor == VendorId::intel && masked_signature(state) >= 0x680 &&
+  if (vendor_rules(state.vendor).intel_lines && masked_signature(state) >= 0x680 &&
       state.brand_index != 0) {
     name.present = true;
     name.text = legacy_brand_name(state.brand_index);
@@ -73,21 +73,53 @@ void write_one_zero(RunContext& ctx, bool flag) {
   write_decimal(ctx, flag ? 1 : 0);
 }
 
+namespace {
+
+// Bits needed to number `n` values: ceil(log2(n)), 0 for n of 0 or 1.
+uint32_t ceil_log2(uint32_t n) {
+  uint32_t bits = 0;
+  while (bits < 32 && (uint64_t{1} << bits) < n) {
+    ++bits;
+  }
+  return bits;
+}
+
+}  // namespace
+
 uint32_t l2_count(const ProcessorState& state) {
   const uint32_t cores = state.cores;
   const uint32_t s = family_and_model(state);
   uint32_t count = cores;
-  if (state.vendor == VendorId::intel) {
-    // The generations whose cores share an L2 in pairs.
-    if (s < 0x700 || (s >= 0x1000 && s < 0x106A0) || (s >= 0x106D0 && s < 0x106E0)) {
-      count = cores >> 1;
-    }
-  } else if (state.vendor == VendorId::amd) {
-    if (s >= 0x600F00 && s < 0x700F00) {
-      count = cores >> 1;  // modules of two cores
-    } else if (s >= 0x700F00 && s < 0x800F00) {
-      count = cores >> 2;  // four cores on one L2
-    }
+  switch (vendor_rules(state.vendor).caches) {
+    case CacheRules::intel:
+      // The generations whose cores share an L2 in pairs.
+      if (s < 0x700 || (s >= 0x1000 && s < 0x106A0) || (s >= 0x106D0 && s < 0x106E0)) {
+        count = cores >> 1;
+      }
+      break;
+    case CacheRules::amd:
+      if (s >= 0x600F00 && s < 0x700F00) {
+        count = cores >> 1;  // modules of two cores
+      } else if (s >= 0x700F00 && s < 0x800F00) {
+        count = cores >> 2;  // four cores on one L2
+      }
+      break;
+    case CacheRules::centaur:
+      // Where leaf 4 tells how many logical processors share one L2: the
+      // package's logical processors over that number.
+      if (state.l2_sharing != 0) {
+        const uint32_t per_core = state.threads_per_core == 0 ? 1 : state.threads_per_core;
+        const uint64_t logical = uint64_t{cores} * per_core;
+        count = static_cast<uint32_t>(logical >> ceil_log2(state.l2_sharing));
+      }
+      break;
+    case CacheRules::none:
+    case CacheRules::cyrix:
+    case CacheRules::rise:
+    case CacheRules::transmeta:
+    case CacheRules::descriptor:
+    case CacheRules::nsc:
+      break;
   }
   return count == 0 ? 1 : count;
 }
@@ -163,35 +195,11 @@ uint32_t whole_mhz(const ProcessorState& state) {
 }
 
 const char* vendor_display_name(const ProcessorState& state, NameForm form) {
-  switch (state.vendor) {
-    case VendorId::intel:
-      return "Intel ";
-    case VendorId::amd:
-      return "AMD ";
-    // The long Cyrix texts begin with their own space or slash; the short
-    // ones carry the vendor name themselves.
-    case VendorId::cyrix:
-      return form == NameForm::long_form ? "Cyrix" : "";
-    // Family-5 Centaur processors are IDT WinChips, later ones VIA. The whole
-    // signature is compared, processor-type bits included.
-    case VendorId::centaur:
-      return state.cpuid_sign < 0x600 ? "IDT " : "VIA ";
-    case VendorId::rise:
-      return "Rise ";
-    case VendorId::transmeta:
-      return "Transmeta ";
-    case VendorId::unknown:
-      break;
-  }
-  return "";
-}
-
-const char* model_text(const ProcessorState& state, NameForm form) {
-  return lookup_model_text(state, model_table_for(state.vendor, form), form);
+  return vendor_display_name(state.vendor, state.cpuid_sign, form);
 }
 
 void write_vendor_and_model(RunContext& ctx, NameForm form) {
-  if (ctx.state.vendor == VendorId::unknown) {
+  if (!is_recognised(ctx.state.vendor)) {
     write_text(ctx, "Unknown");
     return;
   }

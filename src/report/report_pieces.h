@@ -58,10 +58,6 @@ uint32_t whole_mhz(const ProcessorState& state);
 // that is not recognised.
 const char* vendor_display_name(const ProcessorState& state, NameForm form);
 
-// The model text that the vendor's table of the form (long or short) gives
-// for the model key. Only for a recognised vendor.
-const char* model_text(const ProcessorState& state, NameForm form);
-
 // The vendor name and the model text of the form, or "Unknown" for a vendor
 // that is not recognised. No line end.
 void write_vendor_and_model(RunContext& ctx, NameForm form);

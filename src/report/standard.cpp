@@ -74,7 +74,7 @@ bool extension_shown(RunContext& ctx, const Feature& feature, bool sse, bool sse
     case ExtensionRule::under_sse2:
       return sse && sse2 && feature_flag(ctx, feature);
     case ExtensionRule::under_sse2_amd:
-      return sse && sse2 && ctx.state.vendor == VendorId::amd && feature_flag(ctx, feature);
+      return sse && sse2 && vendor_rules(ctx.state.vendor).amd_lines && feature_flag(ctx, feature);
   }
   return false;
 }

@@ -1,5 +1,7 @@
 // The XML document: its prologue, which start-up writes before the CPUID
 // test, and the report between the prologue and the end of the document.
+#include <cstring>
+
 #include "core/console.h"
 #include "core/cpuid_bits.h"
 #include "detect/clock.h"
@@ -12,13 +14,14 @@ namespace tavrik {
 
 namespace {
 
-// The name string is the one text that the processor supplies: the three
-// characters that XML reserves in content are written as references, and a
-// byte outside printable ASCII (invalid in the declared encoding) as "?".
-void write_escaped_name(RunContext& ctx, const NameText& name) {
+// The three characters that XML reserves in content are written as
+// references, and a byte outside printable ASCII (invalid in the declared
+// encoding) as "?". The name string is the one text that the processor
+// supplies; a vendor name ("DM&P ") and a model text may hold an ampersand.
+void write_escaped(RunContext& ctx, const char* text, size_t length) {
   size_t run_start = 0;
-  for (size_t i = 0; i < name.length; ++i) {
-    const auto byte = static_cast<unsigned char>(name.text[i]);
+  for (size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
     const char* replacement = nullptr;
     if (byte == '&') {
       replacement = "&amp;";
@@ -30,12 +33,12 @@ void write_escaped_name(RunContext& ctx, const NameText& name) {
       replacement = "?";
     }
     if (replacement != nullptr) {
-      write_bytes(ctx, name.text + run_start, i - run_start);
+      write_bytes(ctx, text + run_start, i - run_start);
       write_text(ctx, replacement);
       run_start = i + 1;
     }
   }
-  write_bytes(ctx, name.text + run_start, name.length - run_start);
+  write_bytes(ctx, text + run_start, length - run_start);
 }
 
 // An element on its own line, indented by two: "  <tag>", its content, then
@@ -50,6 +53,12 @@ void close_element(RunContext& ctx, const char* tag) {
   write_text(ctx, "</");
   write_text(ctx, tag);
   write_text(ctx, ">\r\n");
+}
+
+void write_escaped_element(RunContext& ctx, const char* tag, const char* text) {
+  open_element(ctx, tag);
+  write_escaped(ctx, text, std::strlen(text));
+  close_element(ctx, tag);
 }
 
 void write_text_element(RunContext& ctx, const char* tag, const char* text) {
@@ -104,10 +113,9 @@ void report_xml(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   refine_product_class(ctx);
 
-  write_text_element(ctx, "cpu_vendor", vendor_display_name(s, NameForm::long_form));
-  write_text_element(
-      ctx, "cpu_model",
-      s.vendor == VendorId::unknown ? "Unknown" : model_text(s, NameForm::long_form));
+  write_escaped_element(ctx, "cpu_vendor", vendor_display_name(s, NameForm::long_form));
+  write_escaped_element(ctx, "cpu_model",
+                        is_recognised(s.vendor) ? model_text(s, NameForm::long_form) : "Unknown");
 
   // The line starts before the measurement; in XML mode a failure writes no
   // line, here or in refinement, and the speed is 0.
@@ -122,8 +130,9 @@ void report_xml(RunContext& ctx) {
   write_decimal(ctx, mhz);
   write_text(ctx, "</cpu_speed><speed_unit>MHz</speed_unit>\r\n");
 
+  const NameText name = processor_name_text(s);
   open_element(ctx, "cpu_name");
-  write_escaped_name(ctx, processor_name_text(s));
+  write_escaped(ctx, name.text, name.length);
   close_element(ctx, "cpu_name");
 
   open_element(ctx, "cpuid_sign");

@@ -10,71 +10,52 @@
 namespace tavrik::test {
 namespace {
 
-std::vector<uint32_t> handed;
-void record_value(RunContext&, uint32_t value) {
-  handed.push_back(value);
-}
-
-struct Entry {
-  uint8_t kind;
-  uint32_t ebx;
-  uint32_t ecx;
-};
-std::vector<Entry> offered;
-void record_entry(RunContext&, uint8_t kind, uint32_t ebx, uint32_t ecx) {
-  offered.push_back({kind, ebx, ecx});
-}
-
 std::vector<uint32_t> walk_leaf2(CpuidRegs regs) {
   Machine m(make_dump({{2, 0, regs}}));
-  handed.clear();
-  leaf2_register_walk(m.ctx, record_value);
-  return handed;
+  const Leaf2Registers registers = leaf2_registers(m.platform);
+  return {registers.span().begin(), registers.span().end()};
 }
 
-TEST(Leaf2RegisterWalk, HandsEdxEcxEbxEaxWithoutTheRepeatCount) {
+TEST(Leaf2Registers, EdxEcxEbxEaxWithoutTheRepeatCount) {
   EXPECT_EQ(walk_leaf2({0x44332201, 0x33221100, 0x22110000, 0x11000000}),
             (std::vector<uint32_t>{0x11000000, 0x22110000, 0x33221100, 0x44332200}));
 }
 
-TEST(Leaf2RegisterWalk, SkipsRegistersWithBit31Set) {
+TEST(Leaf2Registers, SkipsRegistersWithBit31Set) {
   EXPECT_EQ(walk_leaf2({0x80FEFF01, 0x00000040, 0x80000043, 0xFFFFFFFF}),
             (std::vector<uint32_t>{0x00000040}));
   EXPECT_EQ(walk_leaf2({0x7FFFFF01, 0x80000000, 0x80000000, 0x80000000}),
             (std::vector<uint32_t>{0x7FFFFF00}));
 }
 
-TEST(Leaf2RegisterWalk, ExecutesLeafTwoOnceWhateverTheRepeatCount) {
+TEST(Leaf2Registers, ExecutesLeafTwoOnceWhateverTheRepeatCount) {
   Machine m(make_dump({{2, 0, {0x00000003, 0, 0, 0x0000007D}}}));
-  handed.clear();
-  leaf2_register_walk(m.ctx, record_value);
-  EXPECT_EQ(handed.size(), 4u);
+  EXPECT_EQ(leaf2_registers(m.platform).count, 4u);
+  EXPECT_TRUE(m.platform.misses().empty());
 }
 
-TEST(Leaf4CacheWalk, OffersEachEntryUpToTypeZero) {
+TEST(DeterministicCacheEntries, EachEntryUpToTypeZero) {
   Machine m(make_dump({{4, 0, {0x7C004121, 0x01C0003F, 63, 0}},
-                       {4, 1, {0x7C004122, 0x01C0003F, 63, 0}},
+                       {4, 1, {0x7C00C122, 0x01C0003F, 63, 0}},
                        {4, 2, {0x7C004140, 0x03C0003F, 1023, 0}},  // type 0: the end
                        {4, 3, {0x7C004163, 0x03C0003F, 8191, 0}}}));
-  offered.clear();
-  leaf4_cache_walk(m.ctx, record_entry);
-  ASSERT_EQ(offered.size(), 2u);
-  EXPECT_EQ(offered[0].kind, 0x21);
-  EXPECT_EQ(offered[1].kind, 0x22);
-  EXPECT_EQ(offered[1].ebx, 0x01C0003Fu);
-  EXPECT_EQ(offered[1].ecx, 63u);
+  const CacheEntries list = deterministic_cache_entries(m.platform, 4);
+  ASSERT_EQ(list.count, 2u);
+  EXPECT_EQ(list.entries[0], (CacheEntry{0x21, 32, 2}));
+  // EAX bits 14-25 plus 1 processors share it.
+  EXPECT_EQ(list.entries[1], (CacheEntry{0x22, 32, 4}));
+  EXPECT_EQ(list.entries[1].level(), 1);
+  EXPECT_EQ(list.entries[1].type(), 2);
 }
 
-TEST(Leaf4CacheWalk, StopsAfter64SubleavesWithoutTypeZero) {
+TEST(DeterministicCacheEntries, StopsAfter64SubleavesWithoutTypeZero) {
   CpuidDump dump;
   dump.processors.resize(1);
   for (uint32_t subleaf = 0; subleaf < 100; ++subleaf) {
     dump.processors[0].leaves[{4, subleaf}] = {0x121, 0x01C0003F, 63, 0};
   }
   Machine m(dump);
-  offered.clear();
-  leaf4_cache_walk(m.ctx, record_entry);
-  EXPECT_EQ(offered.size(), 64u);
+  EXPECT_EQ(deterministic_cache_entries(m.platform, 4).count, 64u);
 
   // An L1 step on such a machine ends too, with 64 entries of 32 KB.
   dump.processors[0].leaves[{2, 0}] = {0x00FEFF01, 0, 0, 0};

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -85,38 +86,26 @@ constexpr ExpectedDifference kExpectedDifferences[] = {
      "signature 0x630 reports 1 KB; the rule replaces it with the real 64 KB"},
     {"centaur/centaur-000673-samuel2.txt", "l2", 64,
      "the index reads bits 16-31 (16388); below 0x690 the size is bits 24-31"},
-    {"centaur/centaur-0006FC-isaiah-quadcore.txt", "cores", 1,
-     "cores are counted for Intel and AMD only"},
-    {"centaur/centaur-0307B1-zhaoxin-zx-e.txt", "cores", 1,
-     "cores are counted for Intel and AMD only"},
-    {"hygon/hygon-900F02-dhyana.txt", "l1", 0, "the vendor text HygonGenuine is not recognised"},
-    {"hygon/hygon-900F02-dhyana.txt", "l2", 0, "the vendor text HygonGenuine is not recognised"},
-    {"hygon/hygon-900F02-dhyana.txt", "l3", 0, "the vendor text HygonGenuine is not recognised"},
-    {"hygon/hygon-900F02-dhyana.txt", "cores", 1, "the vendor text HygonGenuine is not recognised"},
     {"intel/intel-050654-skylake-sp.txt", "l2", 256,
      "leaf 0x80000006 reports 256 KB and the Intel rule takes it before leaf 2 and leaf 4"},
     {"other/other-0306C3-genuineiotel-haswell.txt", "l2", 0,
      "the vendor text GenuineIotel is not recognised"},
-    {"other/other-000F4A-virtual-cpu.txt", "l2", 0,
-     "the vendor text Virtual CPU is not recognised"},
-    {"other/other-000F4A-virtual-cpu.txt", "cores", 1,
-     "the vendor text Virtual CPU is not recognised"},
-    {"centaur/centaur-0006FC-isaiah-quadcore.txt", "physical", 4,
-     "with one core counted, each logical processor counts as a package"},
-    {"centaur/centaur-0307B1-zhaoxin-zx-e.txt", "physical", 8,
-     "with one core counted, each logical processor counts as a package"},
-    {"hygon/hygon-900F02-dhyana.txt", "physical", 16,
-     "vendor not recognised: each logical processor counts as a package"},
-    {"other/other-000F4A-virtual-cpu.txt", "physical", 8,
-     "vendor not recognised: each logical processor counts as a package"},
     {"other/other-0306C3-genuineiotel-haswell.txt", "physical", 8,
      "vendor not recognised: each logical processor counts as a package"},
     {"transmeta/transmeta-000543-crusoe.txt", "l2", 0,
      "the L2 rule of Transmeta starts at signature 0x650"},
 };
 
-const ExpectedDifference* expected_difference(const std::string& file, const char* field) {
-  for (const ExpectedDifference& e : kExpectedDifferences) {
+// Differences that only an incomplete survey leaves: the leaf rules' counts
+// stand uncorrected.
+constexpr ExpectedDifference kIncompleteSurveyDifferences[] = {
+    {"centaur/centaur-0006FC-isaiah-quadcore.txt", "cores", 8,
+     "leaf 4 gives the package's core IDs (8); only the APIC IDs of a complete survey find 4"},
+};
+
+const ExpectedDifference* expected_difference(const std::string& file, const char* field,
+                                              std::span<const ExpectedDifference> table) {
+  for (const ExpectedDifference& e : table) {
     if (file == e.file && std::string(field) == e.field) {
       return &e;
     }
@@ -199,7 +188,7 @@ TEST(DumpFacts, DetectionAgreesWithTheDecodedFacts) {
         ++t.agree;
         continue;
       }
-      const ExpectedDifference* expected = expected_difference(file, c.field);
+      const ExpectedDifference* expected = expected_difference(file, c.field, kExpectedDifferences);
       if (expected == nullptr) {
         ADD_FAILURE() << file << ": " << c.field << " is " << c.ours << ", the index says "
                       << c.fact;
@@ -282,7 +271,11 @@ TEST(DumpFacts, RestrictedAffinityKeepsTheMachineCounts) {
           ++c.tally.agree;
           continue;
         }
-        const ExpectedDifference* expected = expected_difference(file, c.field);
+        const ExpectedDifference* expected =
+            expected_difference(file, c.field, kExpectedDifferences);
+        if (expected == nullptr) {
+          expected = expected_difference(file, c.field, kIncompleteSurveyDifferences);
+        }
         if (expected == nullptr) {
           ADD_FAILURE() << file << " with " << k << " of " << n << " processors: " << c.field
                         << " is " << c.ours << ", the index says " << c.fact;

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model/model.h"
+#include "model/tables/model_tables.h"
 
 namespace tavrik {
 namespace {
@@ -30,62 +32,59 @@ const char* look_up(VendorId vendor, NameForm rule, uint32_t sign) {
   return lookup_model_text(state, model_table_for(vendor, rule), rule);
 }
 
-// Which vendor and rules each listed table serves.
-struct TableUse {
-  const char* name;
-  VendorId vendor;
-  bool long_rule;
-  bool short_rule;
-};
-
-constexpr TableUse kTableUses[] = {
-    {"intel-long", VendorId::intel, true, false},
-    {"intel-short", VendorId::intel, false, true},
-    {"amd-long", VendorId::amd, true, false},
-    {"amd-short", VendorId::amd, false, true},
-    {"cyrix-long", VendorId::cyrix, true, false},
-    {"cyrix-short", VendorId::cyrix, false, true},
-    {"centaur-long", VendorId::centaur, true, false},
-    {"centaur-short", VendorId::centaur, false, true},
-    {"rise", VendorId::rise, true, true},
-    {"transmeta", VendorId::transmeta, true, true},
-};
-
-TEST(ModelTables, ListingNamesTheTenTablesInOrderAndEachVendorGetsItsOwn) {
-  const auto tables = all_model_tables().first(std::size(kTableUses));
-  for (size_t i = 0; i < tables.size(); ++i) {
-    const TableUse& use = kTableUses[i];
-    EXPECT_STREQ(tables[i].name, use.name);
-    if (use.long_rule) {
-      EXPECT_EQ(model_table_for(use.vendor, kLong).data(), tables[i].table.data()) << use.name;
-    }
-    if (use.short_rule) {
-      EXPECT_EQ(model_table_for(use.vendor, kShort).data(), tables[i].table.data()) << use.name;
+// The listing's names, which scripts and maintainers read: every vendor's
+// own tables in the order of the vendors, then the added tables.
+TEST(ModelTables, ListingNamesEveryTableOnceInVendorOrder) {
+  std::vector<std::string> names;
+  for (const NamedTable& table : all_model_tables()) {
+    names.push_back(table.name);
+  }
+  std::vector<std::string> expected = {
+      "intel-long",  "intel-short",  "amd-long",      "amd-short", "cyrix-long",
+      "cyrix-short", "centaur-long", "centaur-short", "rise",      "transmeta",
+      "hygon-long",  "hygon-short",  "vortex86",      "nsc",       "sis",
+      "rdc",         "umc",          "nexgen",        "emulator",
+  };
+  if (TAVRIK32_RECENT_MODELS) {
+    for (const char* added : {"intel-long-recent", "intel-short-recent", "amd-long-recent",
+                              "amd-short-recent", "centaur-long-recent", "centaur-short-recent"}) {
+      expected.push_back(added);
     }
   }
-  EXPECT_TRUE(model_table_for(VendorId::unknown, kLong).empty());
-  EXPECT_TRUE(model_table_for(VendorId::unknown, kShort).empty());
+  EXPECT_EQ(names, expected);
+}
+
+// The registry chooses each vendor's tables: the lookup takes them, and the
+// unrecognised vendor has none.
+TEST(ModelTables, EachVendorGetsTheTablesOfItsRegistryRow) {
+  for (const VendorModelTables& row : vendor_model_tables()) {
+    for (const NameForm form : {kLong, kShort}) {
+      EXPECT_EQ(model_table_for(row.vendor, form).data(), row.base(form).table().data());
+      EXPECT_EQ(added_model_table_for(row.vendor, form).data(), row.added(form).table().data());
+      EXPECT_EQ(model_table_for(row.vendor, form).empty(), !is_recognised(row.vendor));
+    }
+  }
 }
 
 // A row that is mistyped, or a stepping-0 row moved in front of the rows it
-// must not hide, makes some row's own key find another text.
+// must not hide, makes some row's own key find another text. Each table is
+// read under the rules of its vendor and of the forms it serves.
 TEST(ModelTables, EveryRowIsFoundByItsOwnKey) {
-  const auto tables = all_model_tables().first(std::size(kTableUses));
-  for (size_t i = 0; i < tables.size(); ++i) {
-    const TableUse& use = kTableUses[i];
-    const ModelTable table = tables[i].table;
-    ASSERT_FALSE(table.empty());
-    EXPECT_EQ(table.back().key, kFallbackKey) << use.name;
+  for (const VendorModelTables& tables : vendor_model_tables()) {
     for (const NameForm rule : {kLong, kShort}) {
-      if ((rule == kLong && !use.long_rule) || (rule == kShort && !use.short_rule)) {
+      const ModelTable table = tables.base(rule).table();
+      if (!is_recognised(tables.vendor)) {
         continue;
       }
+      ASSERT_FALSE(table.empty());
+      EXPECT_EQ(table.back().key, kFallbackKey) << tables.base(rule).name;
       for (const ModelEntry& row : table.first(table.size() - 1)) {
         ProcessorState state;
-        state.vendor = use.vendor;
+        state.vendor = tables.vendor;
         state.cpuid_sign = row.key;
         EXPECT_STREQ(lookup_model_text(state, table, rule), row.text)
-            << use.name << " under the " << rule_name(rule) << " rule, key " << hex(row.key);
+            << tables.base(rule).name << " under the " << rule_name(rule) << " rule, key "
+            << hex(row.key);
       }
     }
   }

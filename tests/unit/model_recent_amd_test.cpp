@@ -120,19 +120,20 @@ constexpr RecentCase kCases[] = {
     {kAmd, 0x00B70F00, 1, 0x1F, "AMD RYZEN AI MAX+ 395 w/ Radeon 8060S", 0x00B70F00,
      "Ryzen AI Max 385-395 series 8-16-Core A0-rev.", "Ryzen AI Max"},
     // Zhaoxin, which reports the Centaur vendor text. The family 7 rows answer for every
-    // stepping of their model under both rules; ZX-C (family 6 model 0xF) has the Nano short row.
+    // stepping of their model under both rules, and follow the name "Zhaoxin "; ZX-C (family 6
+    // model 0xF) has the Nano short row and follows "VIA ".
     {kCentaur, 0x000006FE, 0, 0, "VIA Eden X4 C4250@1.2+GHz", 0x000006FE,
      "Eden X4/QuadCore-E, Zhaoxin ZX-C/ZX-C+ C4000", "Nano"},
     {kCentaur, 0x000107B5, 0, 0, "ZHAOXIN KaiXian KX-U5581@1.8GHz", 0x000107B5,
-     "Zhaoxin ZX-D KaiXian KX-5000/KaiSheng KH-20000", "Zhaoxin KX-5000/KH-20000"},
+     "ZX-D KaiXian KX-5000/KaiSheng KH-20000", "KX-5000/KH-20000"},
     {kCentaur, 0x000307B0, 0, 0, "ZHAOXIN KaiXian KX-U6640MA@2.2GHz", 0x000307B0,
-     "Zhaoxin ZX-E KaiXian KX-6000/KaiSheng KH-30000", "Zhaoxin KX-6000/KH-30000"},
+     "ZX-E KaiXian KX-6000/KaiSheng KH-30000", "KX-6000/KH-30000"},
     {kCentaur, 0x000307B2, 0, 0, "ZHAOXIN KaiXian KX-6640MA@2.2+GHz", 0x000307B2,
-     "Zhaoxin ZX-E KaiXian KX-6000/KaiSheng KH-30000", "Zhaoxin KX-6000/KH-30000"},
+     "ZX-E KaiXian KX-6000/KaiSheng KH-30000", "KX-6000/KH-30000"},
     {kCentaur, 0x000507B3, 0, 0, "ZHAOXIN KaiSheng KH-40000/16@2.2GHz", 0x000507B3,
-     "Zhaoxin KaiSheng KH-40000 series", "Zhaoxin KH-40000"},
+     "KaiSheng KH-40000 series", "KH-40000"},
     {kCentaur, 0x000607B1, 0, 0, "ZHAOXIN KaiXian KX-7000/8@3.0GHz", 0x000607B1,
-     "Zhaoxin KaiXian KX-7000 series", "Zhaoxin KX-7000"},
+     "KaiXian KX-7000 series", "KX-7000"},
 };
 
 std::string describe(const RecentCase& c) {
@@ -212,7 +213,7 @@ TEST(RecentAmdAndZhaoxinModels, RecentRealDumpsAreNamed) {
     (is_amd ? amd : zhaoxin) += 1;
     const MachineFacts facts = default_facts(dump);
     const std::string standard = test::run_program_on(dump, facts, "/C");
-    const std::string vendor = is_amd ? "AMD " : "VIA ";
+    const std::string vendor = is_amd ? "AMD " : "Zhaoxin ";
     const std::string long_text = model_text_of(standard, "CPU Vendor and Model: " + vendor);
     EXPECT_FALSE(long_text.empty()) << file << "\n" << standard;
     EXPECT_EQ(long_text.find("-Unknown"), std::string::npos) << file << ": " << long_text;

@@ -12,13 +12,15 @@
 
 #include "machine.h"
 #include "model/model.h"
+#include "model/tables/model_tables.h"
 
 namespace tavrik {
 namespace {
 
 constexpr NameForm kLong = NameForm::long_form;
 constexpr NameForm kShort = NameForm::short_form;
-constexpr size_t kTenTables = 10;
+// The vendors' own tables: ten, and the nine of the later makers.
+constexpr size_t kVendorTables = 19;
 
 std::string hex(uint32_t value) {
   char text[16];
@@ -107,49 +109,40 @@ TEST(RecentModels, KeysTheTenTablesLeaveUnnamedKeepTheFallback) {
 #if TAVRIK32_RECENT_MODELS
 
 // Which vendor and rule each added table serves, in listing order.
-struct AddedUse {
-  const char* name;
-  VendorId vendor;
-  NameForm rule;
-};
-
-constexpr AddedUse kAddedUses[] = {
-    {"intel-long-recent", VendorId::intel, kLong},
-    {"intel-short-recent", VendorId::intel, kShort},
-    {"amd-long-recent", VendorId::amd, kLong},
-    {"amd-short-recent", VendorId::amd, kShort},
-    {"centaur-long-recent", VendorId::centaur, kLong},
-    {"centaur-short-recent", VendorId::centaur, kShort},
-};
-
 // Every row of every added table is reachable: its key finds nothing but the
 // fallback row in the vendor's own table, and then finds this row's text in
 // the added one (no earlier row, stepping-0 rows included, hides it). No
 // added key is a key of the vendor's own table.
 TEST(RecentModels, EveryAddedRowIsReachedByItsOwnKeyAndByNoBaseRow) {
-  const auto tables = all_model_tables();
-  ASSERT_EQ(tables.size(), kTenTables + std::size(kAddedUses));
-  for (size_t i = 0; i < std::size(kAddedUses); ++i) {
-    const AddedUse& use = kAddedUses[i];
-    const NamedTable& added = tables[kTenTables + i];
-    ASSERT_STREQ(added.name, use.name);
-    const ModelTable base = model_table_for(use.vendor, use.rule);
-    // A copy of the base rows is a table with no added table behind it.
-    const std::vector<ModelEntry> base_alone(base.begin(), base.end());
-    for (const ModelEntry& row : added.table) {
-      EXPECT_NE(row.key, kFallbackKey) << use.name;
-      for (const ModelEntry& base_row : base) {
-        EXPECT_NE(row.key, base_row.key) << use.name << " repeats the base key " << hex(row.key);
+  size_t added_tables = 0;
+  for (const VendorModelTables& tables : vendor_model_tables()) {
+    for (const NameForm rule : {kLong, kShort}) {
+      const TableSource& added = tables.added(rule);
+      if (added.rows == nullptr) {
+        continue;
       }
-      ProcessorState state;
-      state.vendor = use.vendor;
-      state.cpuid_sign = row.key;
-      EXPECT_STREQ(lookup_model_text(state, ModelTable(base_alone), use.rule), base.back().text)
-          << use.name << ": the base table already names " << hex(row.key);
-      EXPECT_STREQ(lookup_model_text(state, base, use.rule), row.text)
-          << use.name << ": " << hex(row.key) << " does not reach its row";
+      ++added_tables;
+      const ModelTable base = tables.base(rule).table();
+      // A copy of the base rows is a table with no added table behind it.
+      const std::vector<ModelEntry> base_alone(base.begin(), base.end());
+      for (const ModelEntry& row : added.table()) {
+        EXPECT_NE(row.key, kFallbackKey) << added.name;
+        for (const ModelEntry& base_row : base) {
+          EXPECT_NE(row.key, base_row.key)
+              << added.name << " repeats the base key " << hex(row.key);
+        }
+        ProcessorState state;
+        state.vendor = tables.vendor;
+        state.cpuid_sign = row.key;
+        EXPECT_STREQ(lookup_model_text(state, ModelTable(base_alone), rule), base.back().text)
+            << added.name << ": the base table already names " << hex(row.key);
+        EXPECT_STREQ(lookup_model_text(state, base, rule), row.text)
+            << added.name << ": " << hex(row.key) << " does not reach its row";
+      }
     }
   }
+  // Intel, AMD and Centaur, long and short.
+  EXPECT_EQ(added_tables, 6u);
 }
 
 struct IntelCase {
@@ -274,10 +267,14 @@ TEST(RecentModels, EveryRecentIntelDumpIsNamed) {
 
 #else  // TAVRIK32_RECENT_MODELS
 
-// Built without the added tables: exactly the ten tables, and the recent
+// Built without the added tables: no vendor has one, and the recent
 // processors keep the fallback texts.
-TEST(RecentModels, SwitchedOffTheTenTablesAlone) {
-  EXPECT_EQ(all_model_tables().size(), kTenTables);
+TEST(RecentModels, SwitchedOffNoAddedTables) {
+  for (const VendorModelTables& tables : vendor_model_tables()) {
+    EXPECT_EQ(tables.long_added.rows, nullptr);
+    EXPECT_EQ(tables.short_added.rows, nullptr);
+  }
+  EXPECT_EQ(all_model_tables().size(), kVendorTables);
   const std::vector<std::string> files = recent_intel_dumps();
   ASSERT_GE(files.size(), 4u);
   const CpuidDump dump = test::load_dump("intel/intel-0906A3-alderlake-p.txt");

@@ -107,52 +107,85 @@ TEST(CpuidSnapshot, NameOf48BytesWithoutNul) {
   EXPECT_EQ(std::string(s.cpu_name.data(), 48), name);
 }
 
-TEST(Vendor, Texts) {
+// Every vendor text that names a maker, with the names the reports write
+// before its model texts, and the near misses of some (one byte, or one
+// letter's case, away), which name no maker.
+TEST(Vendor, TextsAndTheirNames) {
   struct Case {
     const char* text;
     VendorId vendor;
-  } cases[] = {
-      {"GenuineIntel", VendorId::intel},   {"AuthenticAMD", VendorId::amd},
-      {"CyrixInstead", VendorId::cyrix},   {"CentaurHauls", VendorId::centaur},
-      {"RiseRiseRise", VendorId::rise},    {"GenuineTMx86", VendorId::transmeta},
-      {"genuineIntel", VendorId::unknown}, {"GenuineIntek", VendorId::unknown},
-      {"GenuineIotel", VendorId::unknown}, {"AuthenticAMd", VendorId::unknown},
-      {"HygonGenuine", VendorId::unknown}, {"\0\0\0\0\0\0\0\0\0\0\0\0", VendorId::unknown},
-  };
-  for (const Case& c : cases) {
-    Machine m(make_dump({{0, 0, vendor_leaf(1, c.text)}}));
-    read_cpuid_snapshot(m.ctx);
-    identify_vendor(m.ctx);
-    EXPECT_EQ(m.state.vendor, c.vendor) << c.text;
-    EXPECT_EQ(std::memcmp(m.state.vendor_string.data(), c.text, 12), 0);
-  }
-}
-
-TEST(Vendor, DisplayNames) {
-  struct Case {
-    VendorId vendor;
-    uint32_t sign;
     const char* long_name;
     const char* short_name;
   } cases[] = {
-      {VendorId::intel, 0x6F6, "Intel ", "Intel "},
-      {VendorId::amd, 0x6A0, "AMD ", "AMD "},
-      {VendorId::cyrix, 0x524, "Cyrix", ""},
-      {VendorId::centaur, 0x585, "IDT ", "IDT "},
-      {VendorId::centaur, 0x5FF, "IDT ", "IDT "},
-      {VendorId::centaur, 0x600, "VIA ", "VIA "},
-      {VendorId::centaur, 0x6A9, "VIA ", "VIA "},
-      {VendorId::centaur, 0x6F2, "VIA ", "VIA "},
-      {VendorId::centaur, 0x1585, "VIA ", "VIA "},  // the whole signature counts
-      {VendorId::rise, 0x520, "Rise ", "Rise "},
-      {VendorId::transmeta, 0x543, "Transmeta ", "Transmeta "},
+      {"GenuineIntel", VendorId::intel, "Intel ", "Intel "},
+      {"AuthenticAMD", VendorId::amd, "AMD ", "AMD "},
+      {"CyrixInstead", VendorId::cyrix, "Cyrix", ""},
+      {"CentaurHauls", VendorId::centaur, "VIA ", "VIA "},
+      {"RiseRiseRise", VendorId::rise, "Rise ", "Rise "},
+      {"GenuineTMx86", VendorId::transmeta, "Transmeta ", "Transmeta "},
+      {"  Shanghai  ", VendorId::centaur, "VIA ", "VIA "},
+      {"TransmetaCPU", VendorId::transmeta, "Transmeta ", "Transmeta "},
+      {"HygonGenuine", VendorId::hygon, "Hygon ", "Hygon "},
+      {"Vortex86 SoC", VendorId::dmp, "DM&P ", "DM&P "},
+      {"Geode by NSC", VendorId::nsc, "NSC ", "NSC "},
+      {"SiS SiS SiS ", VendorId::sis, "SiS ", "SiS "},
+      {"Genuine  RDC", VendorId::rdc, "RDC ", "RDC "},
+      {"UMC UMC UMC ", VendorId::umc, "UMC ", "UMC "},
+      {"NexGenDriven", VendorId::nexgen, "NexGen ", "NexGen "},
+      {"Virtual CPU ", VendorId::emulator, "", ""},
+      {"MicrosoftXTA", VendorId::emulator, "", ""},
+      {"VirtualApple", VendorId::emulator, "", ""},
+      // Near misses.
+      {"genuineIntel", VendorId::unknown, "", ""},
+      {"GenuineIntek", VendorId::unknown, "", ""},
+      {"GenuineIotel", VendorId::unknown, "", ""},
+      {"AuthenticAMd", VendorId::unknown, "", ""},
+      {"HygonGenuinE", VendorId::unknown, "", ""},
+      {" Shanghai   ", VendorId::unknown, "", ""},
+      {"  shanghai  ", VendorId::unknown, "", ""},
+      {"Vortex86 Soc", VendorId::unknown, "", ""},
+      {"Geode by NSc", VendorId::unknown, "", ""},
+      {"SiS SiS SiS\0", VendorId::unknown, "", ""},
+      {"Genuine RDC ", VendorId::unknown, "", ""},
+      {"UMC UMC UMC\t", VendorId::unknown, "", ""},
+      {"NexGenDriveN", VendorId::unknown, "", ""},
+      {"Virtual CPU\0", VendorId::unknown, "", ""},
+      {"MicrosoftXTa", VendorId::unknown, "", ""},
+      {"Virtualapple", VendorId::unknown, "", ""},
+      {"TransmetaCpu", VendorId::unknown, "", ""},
+      {"\0\0\0\0\0\0\0\0\0\0\0\0", VendorId::unknown, "", ""},
+  };
+  for (const Case& c : cases) {
+    Machine m(make_dump({{0, 0, vendor_leaf(1, c.text)}, {1, 0, {0x6A9, 0, 0, 0}}}));
+    read_cpuid_snapshot(m.ctx);
+    identify_vendor(m.ctx);
+    const std::string text(c.text, 12);
+    EXPECT_EQ(m.state.vendor, c.vendor) << text;
+    EXPECT_EQ(std::memcmp(m.state.vendor_string.data(), c.text, 12), 0) << text;
+    EXPECT_STREQ(vendor_display_name(m.state, NameForm::long_form), c.long_name) << text;
+    EXPECT_STREQ(vendor_display_name(m.state, NameForm::short_form), c.short_name) << text;
+  }
+}
+
+// Centaur processors: IDT WinChips below signature 0x600 (the whole word),
+// Zhaoxin from base family 7 on, VIA between.
+TEST(Vendor, CentaurNamesBySignature) {
+  struct Case {
+    uint32_t sign;
+    const char* name;
+  } cases[] = {
+      {0x585, "IDT "},          {0x5FF, "IDT "},          {0x600, "VIA "},
+      {0x6A9, "VIA "},          {0x6F2, "VIA "},          {0x1585, "VIA "},
+      {0x10690, "VIA "},        {0x6FE, "VIA "},          {0x40672, "VIA "},
+      {0x307B1, "Zhaoxin "},    {0x107B0, "Zhaoxin "},    {0x607B2, "Zhaoxin "},
+      {0x00000700, "Zhaoxin "}, {0x00000F00, "Zhaoxin "},
   };
   for (const Case& c : cases) {
     ProcessorState s;
-    s.vendor = c.vendor;
+    s.vendor = VendorId::centaur;
     s.cpuid_sign = c.sign;
-    EXPECT_STREQ(vendor_display_name(s, NameForm::long_form), c.long_name);
-    EXPECT_STREQ(vendor_display_name(s, NameForm::short_form), c.short_name);
+    EXPECT_STREQ(vendor_display_name(s, NameForm::long_form), c.name) << std::hex << c.sign;
+    EXPECT_STREQ(vendor_display_name(s, NameForm::short_form), c.name) << std::hex << c.sign;
   }
 }
 

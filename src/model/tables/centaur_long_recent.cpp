@@ -3,10 +3,11 @@
 // its fallback row. The lookup takes the first row that matches, so the order of the rows is part
 // of the data.
 //
-// These are the Zhaoxin processors, which report the Centaur vendor text and are shown after
-// "VIA ". For the Centaur tables a row with stepping 0 answers for every stepping of its model, so
-// the family 7 rows name a whole model; family 6 model 0xF has rows of its own steppings only, for
-// the Nano rows of the Centaur tables keep their steppings.
+// These are the Zhaoxin processors, which report the Centaur vendor text (or "  Shanghai  ").
+// Those of family 6 are shown after "VIA ", those of family 7 after "Zhaoxin ", so their texts do
+// not name the maker again. For the Centaur tables a row with stepping 0 answers for every stepping
+// of its model, so the family 7 rows name a whole model; family 6 model 0xF has rows of its own
+// steppings only, for the Nano rows of the Centaur tables keep their steppings.
 #include "model/tables/model_tables.h"
 
 namespace tavrik {
@@ -15,10 +16,10 @@ namespace {
 constexpr std::array<ModelEntry, 6> kCentaurLongRecentRows = {{
     {0x000006FE, "Eden X4/QuadCore-E, Zhaoxin ZX-C/ZX-C+ C4000"},
     {0x00010690, "Zhaoxin ZX-C/ZX-C+ series"},
-    {0x000107B0, "Zhaoxin ZX-D KaiXian KX-5000/KaiSheng KH-20000"},
-    {0x000307B0, "Zhaoxin ZX-E KaiXian KX-6000/KaiSheng KH-30000"},
-    {0x000507B0, "Zhaoxin KaiSheng KH-40000 series"},
-    {0x000607B0, "Zhaoxin KaiXian KX-7000 series"},
+    {0x000107B0, "ZX-D KaiXian KX-5000/KaiSheng KH-20000"},
+    {0x000307B0, "ZX-E KaiXian KX-6000/KaiSheng KH-30000"},
+    {0x000507B0, "KaiSheng KH-40000 series"},
+    {0x000607B0, "KaiXian KX-7000 series"},
 }};
 
 static_assert(has_no_fallback_row(kCentaurLongRecentRows));

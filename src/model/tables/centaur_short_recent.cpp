@@ -2,7 +2,8 @@
 // short report. It is consulted only where the Centaur short model table gives its fallback row.
 // The lookup takes the first row that matches, so the order of the rows is part of the data.
 //
-// The Zhaoxin processors of family 7, each row answering for every stepping of its model. Family 6
+// The Zhaoxin processors of family 7, shown after "Zhaoxin ", each row answering for every
+// stepping of its model. Family 6
 // model 0xF (ZX-C) is named by the Nano row of the Centaur short model table.
 #include "model/tables/model_tables.h"
 
@@ -11,10 +12,10 @@ namespace {
 
 constexpr std::array<ModelEntry, 5> kCentaurShortRecentRows = {{
     {0x00010690, "Zhaoxin ZX-C"},
-    {0x000107B0, "Zhaoxin KX-5000/KH-20000"},
-    {0x000307B0, "Zhaoxin KX-6000/KH-30000"},
-    {0x000507B0, "Zhaoxin KH-40000"},
-    {0x000607B0, "Zhaoxin KX-7000"},
+    {0x000107B0, "KX-5000/KH-20000"},
+    {0x000307B0, "KX-6000/KH-30000"},
+    {0x000507B0, "KH-40000"},
+    {0x000607B0, "KX-7000"},
 }};
 
 static_assert(has_no_fallback_row(kCentaurShortRecentRows));

@@ -21,6 +21,15 @@ ModelTable centaur_long_table();
 ModelTable centaur_short_table();
 ModelTable rise_table();
 ModelTable transmeta_table();
+ModelTable hygon_long_table();
+ModelTable hygon_short_table();
+ModelTable vortex86_table();
+ModelTable nsc_table();
+ModelTable sis_table();
+ModelTable rdc_table();
+ModelTable umc_table();
+ModelTable nexgen_table();
+ModelTable emulator_table();
 
 // The added tables of the processors that the ten tables above do not name.
 // They have no fallback row: the lookup consults one only where its vendor's
@@ -32,6 +41,34 @@ ModelTable amd_long_recent_table();
 ModelTable amd_short_recent_table();
 ModelTable centaur_long_recent_table();
 ModelTable centaur_short_recent_table();
+
+// One table of a vendor's registry row: the name that listings give it and
+// its rows; a null `rows` stands for no table.
+struct TableSource {
+  const char* name = nullptr;
+  ModelTable (*rows)() = nullptr;
+  ModelTable table() const { return rows == nullptr ? ModelTable{} : rows(); }
+};
+
+// A vendor's model tables: the long and the short table (one table may
+// serve both forms), and the added tables of recent processors behind them.
+struct VendorModelTables {
+  VendorId vendor;
+  TableSource long_table;
+  TableSource short_table;
+  TableSource long_added;
+  TableSource short_added;
+
+  const TableSource& base(NameForm form) const {
+    return form == NameForm::long_form ? long_table : short_table;
+  }
+  const TableSource& added(NameForm form) const {
+    return form == NameForm::long_form ? long_added : short_added;
+  }
+};
+
+// One row per VendorId, in its order; the unrecognised vendor has no table.
+const std::array<VendorModelTables, kVendorCount>& vendor_model_tables();
 
 inline constexpr size_t kLongestModelText = 52;
 

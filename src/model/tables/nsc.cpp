@@ -1,0 +1,22 @@
+// The National Semiconductor Geode table, for every report. A row with
+// stepping 0 answers for every stepping of its model.
+#include "model/tables/model_tables.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::array<ModelEntry, 1> kNscRows = {{
+    {0xFFFFFFFF, "-Unknown model-"},
+}};
+
+static_assert(fallback_row_is_last_and_only(kNscRows));
+static_assert(keys_are_distinct(kNscRows));
+static_assert(texts_are_printable_and_fit(kNscRows));
+
+}  // namespace
+
+ModelTable nsc_table() {
+  return kNscRows;
+}
+
+}  // namespace tavrik

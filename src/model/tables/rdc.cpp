@@ -1,0 +1,22 @@
+// The RDC table, for every report. A row with stepping 0 answers for every
+// stepping of its model.
+#include "model/tables/model_tables.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::array<ModelEntry, 1> kRdcRows = {{
+    {0xFFFFFFFF, "-Unknown model-"},
+}};
+
+static_assert(fallback_row_is_last_and_only(kRdcRows));
+static_assert(keys_are_distinct(kRdcRows));
+static_assert(texts_are_printable_and_fit(kRdcRows));
+
+}  // namespace
+
+ModelTable rdc_table() {
+  return kRdcRows;
+}
+
+}  // namespace tavrik
