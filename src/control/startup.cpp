@@ -95,13 +95,7 @@ int run_program(Platform& platform) {
     return 0;
   }
 
-  probe_os(ctx);
-  read_cpuid_snapshot(ctx);
-  identify_vendor(ctx);
-  detect_l1_cache(ctx);
-  detect_l2_cache(ctx);
-  detect_l3_cache(ctx);
-  count_processors(ctx);
+  detect_processor(ctx);
 
   if (options.has(kXml)) {
     report_xml(ctx);

@@ -79,6 +79,7 @@ inline constexpr FeatureBit k3dNow{FeatureRegister::ext1_edx, 31};
 // Leaf 0x80000001 ECX.
 inline constexpr FeatureBit kSvm{FeatureRegister::ext1_ecx, 2};
 inline constexpr FeatureBit kSse4a{FeatureRegister::ext1_ecx, 6};
+inline constexpr FeatureBit kTopologyExtensions{FeatureRegister::ext1_ecx, 22};  // leaf 0x8000001D
 inline constexpr FeatureBit kXop{FeatureRegister::ext1_ecx, 11};
 inline constexpr FeatureBit kFma4{FeatureRegister::ext1_ecx, 16};
 

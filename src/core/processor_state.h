@@ -15,6 +15,20 @@ inline constexpr uint32_t kCacheNone = 0;
 inline constexpr uint32_t kCacheUnknown = 0xFFFF;
 
 inline constexpr int kMaxApicIds = 32;
+
+// One group of a cache line that describes every core kind: `count` caches
+// of `kb` KB each ("8 x 112 KB").
+struct CacheGroup {
+  uint32_t count = 0;
+  uint32_t kb = 0;
+  bool operator==(const CacheGroup&) const = default;
+};
+
+// The groups of one cache level, in the order the line writes them.
+struct CacheGroups {
+  std::array<CacheGroup, kMaxApicIds> groups = {};
+  uint8_t count = 0;
+};
 inline constexpr int kNameBytes = 48;
 inline constexpr int kVendorBytes = 12;
 
@@ -63,6 +77,24 @@ struct ProcessorState {
   std::array<uint8_t, kMaxApicIds> apic_ids = {};
   std::array<uint8_t, kMaxApicIds> smt_ids = {};
   std::array<uint8_t, kMaxApicIds> core_ids = {};
+
+  // --- processors whose cores differ (hybrid processors, stacked caches) --
+  // The survey's verdict: the visited processors do not all report the same
+  // core kind and the same deterministic cache entries.
+  bool mixed_cores = false;
+  // The processor a run on such a machine binds to before it detects again:
+  // the lowest-numbered visited processor of the first core kind.
+  uint8_t first_processor = 0;
+  // The core kind (leaf 0x1A, or 0x80000026 on AMD) of each visited processor.
+  std::array<uint8_t, kMaxApicIds> core_kinds = {};
+  // With a complete survey of such a machine, the cache lines describe every
+  // core: the L1 and L2 groups and the sum of the distinct L3 caches. A
+  // level without entries has no groups and keeps its usual text.
+  bool mixed_cache_lines = false;
+  CacheGroups l1_groups;
+  CacheGroups l2_groups;
+  uint16_t l3_caches = 0;  // distinct L3 caches found
+  uint32_t l3_total_kb = 0;
 
   // --- clock ------------------------------------------------------------
   uint16_t speed_mhz = 0;  // 0 means no value

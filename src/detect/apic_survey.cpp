@@ -1,5 +1,8 @@
 // The APIC-ID survey across the processors the process may use, and the
 // core-count correction from the recorded IDs.
+#include <array>
+
+#include "detect/core_kinds.h"
 #include "detect/detect.h"
 
 namespace tavrik {
@@ -17,6 +20,29 @@ uint8_t low_bits_mask(uint32_t width) {
 
 }  // namespace
 
+namespace {
+
+// What the survey found of the cores, stored in the record. A mixed
+// machine's cache lines need every logical processor: a survey that recorded
+// fewer IDs than the system has leaves them in their usual form.
+void store_core_description(ProcessorState& s, std::span<const VisitedCore> visited) {
+  const CoreDescription d = describe_cores(vendor_rules(s.vendor).core_leaves, visited);
+  for (size_t i = 0; i < visited.size(); ++i) {
+    s.core_kinds[i] = visited[i].kind;
+  }
+  s.mixed_cores = d.mixed;
+  s.first_processor = d.first_processor;
+  if (d.mixed && visited.size() >= s.threads) {
+    s.mixed_cache_lines = true;
+    s.l1_groups = d.l1_groups;
+    s.l2_groups = d.l2_groups;
+    s.l3_caches = d.l3_caches;
+    s.l3_total_kb = d.l3_total_kb;
+  }
+}
+
+}  // namespace
+
 void survey_apic_ids(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   Platform& p = ctx.platform;
@@ -26,18 +52,24 @@ void survey_apic_ids(RunContext& ctx) {
     return;
   }
   // From processor 0 upward to the first processor the process may not use;
-  // the thread stays on the last one visited.
+  // the thread stays on the last one visited. At each, the APIC ID, and the
+  // core kind and caches, which tell whether the cores differ.
+  std::array<VisitedCore, kMaxApicIds> visited;
   for (uint64_t bit = 1; (process_mask & bit) != 0; bit <<= 1) {
     if (p.set_thread_affinity_mask(bit) == 0) {
-      return;
+      break;
     }
     p.yield();
-    s.apic_ids[s.apic_count] = static_cast<uint8_t>(p.cpuid(1, 0).ebx >> 24);
+    const uint8_t apic_id = static_cast<uint8_t>(p.cpuid(1, 0).ebx >> 24);
+    s.apic_ids[s.apic_count] = apic_id;
+    visited[s.apic_count] = read_visited_core(s, p);
+    visited[s.apic_count].apic_id = apic_id;
     ++s.apic_count;
     if (s.apic_count == kMaxApicIds) {
-      return;
+      break;
     }
   }
+  store_core_description(s, std::span<const VisitedCore>(visited.data(), s.apic_count));
 }
 
 void correct_core_count(RunContext& ctx) {

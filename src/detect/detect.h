@@ -1,10 +1,15 @@
-// The detection steps, run once each in this order by start-up.
+// The detection steps, run in this order by detect_processor.
 #pragma once
 
 #include "core/run_context.h"
 #include "detect/cache_walks.h"
 
 namespace tavrik {
+
+// Every detection step, in order, whatever report follows. On a machine
+// whose cores differ the thread is then bound to the first processor and the
+// steps run again, so that the record is the one a run started there fills.
+void detect_processor(RunContext& ctx);
 
 void probe_os(RunContext& ctx);             // os_version, is_wow64
 void read_cpuid_snapshot(RunContext& ctx);  // the general CPUID leaves

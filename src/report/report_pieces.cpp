@@ -124,10 +124,35 @@ uint32_t l2_count(const ProcessorState& state) {
   return count == 0 ? 1 : count;
 }
 
+namespace {
+
+// "8 x 112 KB + 16 x 96 KB": the groups of a machine whose cores differ.
+void write_cache_groups(RunContext& ctx, const CacheGroups& groups) {
+  for (uint8_t i = 0; i < groups.count; ++i) {
+    if (i != 0) {
+      write_text(ctx, " + ");
+    }
+    write_decimal(ctx, groups.groups[i].count);
+    write_text(ctx, " x ");
+    write_decimal(ctx, groups.groups[i].kb);
+    write_text(ctx, " KB");
+  }
+}
+
+bool has_groups(const ProcessorState& s, const CacheGroups& groups) {
+  return s.mixed_cache_lines && groups.count != 0;
+}
+
+}  // namespace
+
 void write_l1_text(RunContext& ctx) {
   const ProcessorState& s = ctx.state;
   if (s.l1_kb == 0) {
     write_text(ctx, "Unknown");
+    return;
+  }
+  if (has_groups(s, s.l1_groups)) {
+    write_cache_groups(ctx, s.l1_groups);
     return;
   }
   if (s.cores >= 2) {
@@ -139,6 +164,10 @@ void write_l1_text(RunContext& ctx) {
 }
 
 namespace {
+
+bool is_determined(uint32_t kb) {
+  return kb != kCacheNone && kb != kCacheUnknown;
+}
 
 // An L2 or L3 size: "None", "Unknown", or the size in KB.
 void write_cache_size(RunContext& ctx, uint32_t kb) {
@@ -156,8 +185,11 @@ void write_cache_size(RunContext& ctx, uint32_t kb) {
 
 void write_l2_text(RunContext& ctx) {
   const ProcessorState& s = ctx.state;
-  const bool determined = s.l2_kb != kCacheNone && s.l2_kb != kCacheUnknown;
-  if (determined && s.cores >= 2) {
+  if (is_determined(s.l2_kb) && has_groups(s, s.l2_groups)) {
+    write_cache_groups(ctx, s.l2_groups);
+    return;
+  }
+  if (is_determined(s.l2_kb) && s.cores >= 2) {
     write_decimal(ctx, l2_count(s));
     write_text(ctx, " x ");
   }
@@ -165,7 +197,14 @@ void write_l2_text(RunContext& ctx) {
 }
 
 void write_l3_text(RunContext& ctx) {
-  write_cache_size(ctx, ctx.state.l3_kb);
+  const ProcessorState& s = ctx.state;
+  // The sum of every distinct L3 of a machine whose cores differ.
+  if (is_determined(s.l3_kb) && s.mixed_cache_lines && s.l3_caches != 0) {
+    write_decimal(ctx, s.l3_total_kb);
+    write_text(ctx, " KB");
+    return;
+  }
+  write_cache_size(ctx, s.l3_kb);
 }
 
 bool write_clock_failure(RunContext& ctx, ClockOutcome outcome) {

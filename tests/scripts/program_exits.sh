@@ -85,7 +85,19 @@ done << 'CASES'
 --affinity=FFFFFFFFFFFF a non-zero hexadecimal mask of at most 32 bits (1 to FFFFFFFF)
 --os=65536.0 MAJOR.MINOR[.BUILD], each part from 0 to 65535
 --os=6.1.65536 MAJOR.MINOR[.BUILD], each part from 0 to 65535
+--start-cpu=1 a processor of the dump within the affinity mask (0)
 CASES
+# The start processor is checked against the dump and the final mask.
+printf 'CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n' > "$tmp/four.txt"
+for cpu in 1 2 3; do sed -n 2p "$tmp/ok.txt" | sed "1i CPU $cpu:" >> "$tmp/four.txt"; done
+run_error "start outside the mask" \
+  "'--start-cpu=1': --start-cpu takes a processor of the dump within the affinity mask (0, 2 to 3)" \
+  --start-cpu=1 --affinity=D "$tmp/four.txt" /S /C
+run_error "start beyond the dump" \
+  "'--start-cpu=4': --start-cpu takes a processor of the dump within the affinity mask (0 to 3)" \
+  --start-cpu=4 "$tmp/four.txt" /S /C
+"$replay" --start-cpu=3 "$tmp/four.txt" /S /C > "$tmp/out" 2> "$tmp/err"
+check "start on the last processor: exit code" 0 $?
 "$replay" --counter-hz=10000000000 --clock-mhz=100000 --threads=65535 --groups=65535 \
   --affinity=FFFFFFFF --os=65535.65535.65535 "$tmp/ok.txt" /C > "$tmp/out" 2> "$tmp/err"
 check "the largest settings: exit code" 0 $?

@@ -116,13 +116,7 @@ const ExpectedDifference* expected_difference(const std::string& file, const cha
 // The detection steps of a run, up to the counts.
 ProcessorState detect(const CpuidDump& dump, const MachineFacts& facts) {
   Machine m(dump, facts);
-  probe_os(m.ctx);
-  read_cpuid_snapshot(m.ctx);
-  identify_vendor(m.ctx);
-  detect_l1_cache(m.ctx);
-  detect_l2_cache(m.ctx);
-  detect_l3_cache(m.ctx);
-  count_processors(m.ctx);
+  detect_processor(m.ctx);
   return m.state;
 }
 

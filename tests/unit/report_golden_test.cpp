@@ -50,8 +50,11 @@ CpuidDump coppermine() {
 
 // The forms of a machine that only the added model tables name; a build
 // without those tables has none to compare.
-const std::vector<Form> kRecentForms =
-    TAVRIK32_RECENT_MODELS ? std::vector<Form>{kStandard, kShort, kXmlForm} : std::vector<Form>{};
+const std::vector<Form> kRecentHybridForms =
+    TAVRIK32_RECENT_MODELS ? std::vector<Form>{kStandard, kVerbose, kShort, kXmlForm}
+                           : std::vector<Form>{};
+const std::vector<Form> kRecentVerbose =
+    TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose} : std::vector<Form>{};
 
 const std::vector<GoldenMachine>& machines() {
   static const std::vector<GoldenMachine> list = {
@@ -93,9 +96,15 @@ const std::vector<GoldenMachine>& machines() {
        "other/other-0306C3-genuineiotel-haswell.txt",
        nullptr,
        {kVerbose, kShort, kXmlForm}},
-      // A processor that only the added model tables name: a hybrid Core i9
-      // with 14 cores and 20 threads.
-      {"intel-alderlake-p-i9-12900h", "intel/intel-0906A3-alderlake-p.txt", nullptr, kRecentForms},
+      // Processors that only the added model tables name, hybrid ones whose
+      // cache lines describe both kinds of core. Each run starts on an E-core
+      // and reports what a start on a P-core does. A Core i9 with 14 cores
+      // and 20 threads:
+      {"intel-alderlake-p-i9-12900h", "intel/intel-0906A3-alderlake-p.txt", nullptr,
+       kRecentHybridForms, [](MachineFacts& f) { f.start_cpu = 19; }},
+      // A Core Ultra 9 with 8 P-cores and 16 E-cores:
+      {"intel-arrowlake-hx-ultra9-275hx", "intel/intel-0C0662-arrowlake-hx.txt", nullptr,
+       kRecentVerbose, [](MachineFacts& f) { f.start_cpu = 23; }},
   };
   return list;
 }

@@ -84,10 +84,21 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv) {
     }
     option_text_ += argv[i];
   }
+  line_buffered_ = isatty(1) == 1;
+}
+
+LinuxPlatform::~LinuxPlatform() {
+  write_all(1, pending_.data(), pending_.size());
 }
 
 void LinuxPlatform::write_stdout(const char* data, size_t length) {
-  write_all(1, data, length);
+  constexpr size_t kBlock = 4096;
+  pending_.append(data, length);
+  const bool line_done = line_buffered_ && std::memchr(data, '\n', length) != nullptr;
+  if (line_done || pending_.size() >= kBlock) {
+    write_all(1, pending_.data(), pending_.size());
+    pending_.clear();
+  }
 }
 
 bool LinuxPlatform::get_version(OsVersionInfo& info) {
@@ -207,13 +218,17 @@ bool LinuxPlatform::process_affinity_mask(uint64_t& process_mask, uint64_t& syst
 }
 
 uint64_t LinuxPlatform::set_thread_affinity_mask(uint64_t mask) {
-  cpu_set_t old_set;
-  CPU_ZERO(&old_set);
-  uint64_t previous = 0;
-  if (sched_getaffinity(0, sizeof old_set, &old_set) == 0) {
-    for (int i = 0; i < 64; ++i) {
-      if (CPU_ISSET(i, &old_set)) {
-        previous |= uint64_t{1} << i;
+  // The mask before this binding: the one this process set last, else the
+  // kernel's (queried once; a survey binds once per processor).
+  uint64_t previous = thread_mask_;
+  if (previous == 0) {
+    cpu_set_t old_set;
+    CPU_ZERO(&old_set);
+    if (sched_getaffinity(0, sizeof old_set, &old_set) == 0) {
+      for (int i = 0; i < 64; ++i) {
+        if (CPU_ISSET(i, &old_set)) {
+          previous |= uint64_t{1} << i;
+        }
       }
     }
   }
@@ -228,10 +243,20 @@ uint64_t LinuxPlatform::set_thread_affinity_mask(uint64_t mask) {
     last_error_ = static_cast<uint32_t>(mask == 0 ? EINVAL : errno);
     return 0;
   }
+  thread_mask_ = mask;
+  just_bound_ = true;
   return previous != 0 ? previous : mask;
 }
 
 void LinuxPlatform::yield() {
+  // The kernel returns from sched_setaffinity with the thread already on a
+  // processor of the new mask, so the yield that follows a binding (which
+  // on Windows lets the thread move) has nothing left to do. Any other yield
+  // gives up the time slice.
+  if (just_bound_) {
+    just_bound_ = false;
+    return;
+  }
   sched_yield();
 }
 

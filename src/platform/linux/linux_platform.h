@@ -23,6 +23,10 @@ class LinuxPlatform : public RealProcessorPlatform {
   // The option text is the program's arguments after its own name, joined by
   // single spaces.
   LinuxPlatform(int argc, char** argv);
+  // Writes what is still buffered.
+  ~LinuxPlatform() override;
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
   const char* option_text() override { return option_text_.c_str(); }
   void write_stdout(const char* data, size_t length) override;
@@ -50,6 +54,15 @@ class LinuxPlatform : public RealProcessorPlatform {
  private:
   std::string option_text_;
   uint32_t last_error_ = 0;
+  // Standard output is buffered as the C library buffers it: by line on a
+  // terminal, else in blocks, and written out at the end of the run.
+  std::string pending_;
+  bool line_buffered_ = false;
+  // The thread's mask as last set, so that a binding needs no query of the
+  // one before it; 0 until the first binding.
+  uint64_t thread_mask_ = 0;
+  // Set by a binding that moved the thread, until the next yield.
+  bool just_bound_ = false;
 };
 
 }  // namespace tavrik

@@ -189,7 +189,35 @@ constexpr SettingRule kSettingRules[] = {
      [](const SettingValue& v, MachineFacts& f) { f.groups = narrow(v.parts[0]); }},
     {"--no-cpuid", "", nullptr, 0, 0, "no value", "the processor has no CPUID",
      [](const SettingValue&, MachineFacts& f) { f.no_cpuid = true; }},
+    {"--start-cpu", "N", parse_decimal, 0, kMax16,
+     "a processor of the dump within the affinity mask",
+     "the processor the program starts on, before any binding (default 0)",
+     [](const SettingValue& v, MachineFacts& f) { f.start_cpu = narrow(v.parts[0]); }},
 };
+
+// The processors of the dump that the affinity mask allows, as "0 to 23"
+// or a list such as "0, 2 to 5".
+std::string allowed_processors(const MachineFacts& facts) {
+  std::string text;
+  const uint32_t n = facts.dump_processors < 64 ? facts.dump_processors : 64;
+  uint32_t i = 0;
+  while (i < n) {
+    if (((facts.affinity >> i) & 1) == 0) {
+      ++i;
+      continue;
+    }
+    uint32_t last = i;
+    while (last + 1 < n && ((facts.affinity >> (last + 1)) & 1) != 0) {
+      ++last;
+    }
+    text += (text.empty() ? "" : ", ") + std::to_string(i);
+    if (last != i) {
+      text += " to " + std::to_string(last);
+    }
+    i = last + 1;
+  }
+  return text.empty() ? "none" : text;
+}
 
 const SettingRule* find_rule(const std::string& name) {
   for (const SettingRule& rule : kSettingRules) {
@@ -355,6 +383,7 @@ MachineFacts default_facts(const CpuidDump& dump) {
   MachineFacts facts;
   const size_t count = dump.processors.size();
   facts.threads = static_cast<uint32_t>(count);
+  facts.dump_processors = static_cast<uint32_t>(count);
   facts.affinity = count >= 32 ? 0xFFFFFFFFu : (uint64_t{1} << count) - 1;
   const uint64_t khz = clock_khz_from_name(name_string(dump));
   facts.clock_khz = khz != 0 ? khz : 1000000;
@@ -366,6 +395,7 @@ bool apply_settings(const std::vector<std::string>& settings, MachineFacts& fact
                     std::string& message) {
   bool clock_given = false;
   bool registry_given = false;
+  std::string start_given;
   for (const std::string& setting : settings) {
     const size_t eq = setting.find('=');
     const std::string name = setting.substr(0, eq);
@@ -387,11 +417,24 @@ bool apply_settings(const std::vector<std::string>& settings, MachineFacts& fact
     }
     rule->write(value, facts);
     clock_given = clock_given || name == "--clock-mhz";
+    if (name == "--start-cpu") {
+      start_given = setting;
+    }
     registry_given = registry_given || name == "--registry-mhz";
   }
   // The registry value follows a clock setting unless it is set itself.
   if (clock_given && !registry_given) {
     facts.registry_mhz = static_cast<uint32_t>(facts.clock_khz / 1000);
+  }
+  // The start processor is checked against the dump and the final mask.
+  if (!start_given.empty()) {
+    const bool in_dump = facts.start_cpu < facts.dump_processors && facts.start_cpu < 64;
+    if (!in_dump || ((facts.affinity >> facts.start_cpu) & 1) == 0) {
+      message = "setting out of range '" + start_given +
+                "': --start-cpu takes a processor of the dump within the affinity mask (" +
+                allowed_processors(facts) + ")";
+      return false;
+    }
   }
   return true;
 }

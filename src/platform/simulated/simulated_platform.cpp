@@ -19,6 +19,7 @@ SimulatedPlatform::SimulatedPlatform(CpuidDump dump, MachineFacts facts, std::st
     : dump_(std::move(dump)),
       facts_(std::move(facts)),
       option_text_(std::move(option_text)),
+      current_(facts_.start_cpu),
       thread_mask_(facts_.affinity) {
   // The counter advances by a fixed step per read. The step divides the
   // measurement interval, so that a wait ends exactly on its target.

@@ -40,6 +40,10 @@ struct MachineFacts {
   uint32_t threads = 1;
   uint32_t groups = 1;
   bool no_cpuid = false;
+  // The processor the thread runs on before any binding.
+  uint32_t start_cpu = 0;
+  // The processors of the dump (the blocks it holds).
+  uint32_t dump_processors = 1;
 
   // Injected failures, for tests.
   bool kernel32_missing = false;

@@ -1,0 +1,227 @@
+// The core kinds and caches of the visited processors, and the cache lines
+// of a machine whose cores differ.
+#include "detect/core_kinds.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/cpuid_bits.h"
+#include "detect/detect.h"
+
+namespace tavrik {
+
+namespace {
+
+constexpr uint8_t kIntelCore = 0x40;
+constexpr uint8_t kIntelAtom = 0x20;
+
+// Bits that number `n` values: ceil(log2(n)).
+uint32_t sharing_shift(uint32_t sharing) {
+  uint32_t shift = 0;
+  while (shift < 31 && (uint32_t{1} << shift) < sharing) {
+    ++shift;
+  }
+  return shift;
+}
+
+// One cache as the processors that share it see it.
+struct Instance {
+  uint8_t level = 0;
+  uint32_t shift = 0;
+  uint32_t id = 0;  // the APIC ID shifted right by `shift`
+  bool operator==(const Instance&) const = default;
+};
+
+Instance instance_of(const CacheEntry& entry, uint8_t apic_id) {
+  const uint32_t shift = sharing_shift(entry.sharing);
+  return {entry.level(), shift, shift >= 8 ? 0 : uint32_t{apic_id} >> shift};
+}
+
+// Groups being counted: a kind, a size, and how many caches.
+struct Tally {
+  uint32_t rank = 0;
+  uint32_t kb = 0;
+  uint32_t count = 0;
+};
+
+struct Tallies {
+  std::array<Tally, kMaxApicIds> rows = {};
+  uint32_t count = 0;
+
+  void add(uint32_t rank, uint32_t kb) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (rows[i].rank == rank && rows[i].kb == kb) {
+        ++rows[i].count;
+        return;
+      }
+    }
+    if (count < rows.size()) {
+      rows[count++] = {rank, kb, 1};
+    }
+  }
+
+  // By kind, then larger size first.
+  CacheGroups groups() {
+    std::sort(rows.begin(), rows.begin() + count, [](const Tally& a, const Tally& b) {
+      return a.rank != b.rank ? a.rank < b.rank : a.kb > b.kb;
+    });
+    CacheGroups out;
+    for (uint32_t i = 0; i < count; ++i) {
+      out.groups[i] = {rows[i].count, rows[i].kb};
+    }
+    out.count = static_cast<uint8_t>(count);
+    return out;
+  }
+};
+
+// The distinct instances seen so far (at most one per level and processor
+// for a level's first entry, so the visited processors bound them).
+template <size_t N>
+struct InstanceSet {
+  std::array<Instance, N> items = {};
+  uint32_t count = 0;
+
+  // False when the instance was there already.
+  bool insert(const Instance& instance) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (items[i] == instance) {
+        return false;
+      }
+    }
+    if (count < N) {
+      items[count++] = instance;
+    }
+    return true;
+  }
+};
+
+constexpr size_t kMaxInstances = kMaxApicIds * kMaxCacheSubleaves;
+
+CacheGroups l1_groups(CoreLeaves leaves, std::span<const VisitedCore> visited) {
+  // The L1 data caches already counted, per group of kind and size.
+  struct Group {
+    uint32_t rank;
+    uint32_t kb;
+    InstanceSet<kMaxApicIds> data_caches;
+    uint32_t own = 0;  // processors without a level-1 data entry
+  };
+  std::array<Group, kMaxApicIds> groups{};
+  uint32_t group_count = 0;
+  for (const VisitedCore& core : visited) {
+    const uint32_t kb = l1_entries_kb(core.caches);
+    if (kb == 0) {
+      continue;  // no level-1 entries: nothing to describe
+    }
+    const uint32_t rank = core_kind_rank(leaves, core.kind);
+    Group* group = nullptr;
+    for (uint32_t i = 0; i < group_count; ++i) {
+      if (groups[i].rank == rank && groups[i].kb == kb) {
+        group = &groups[i];
+      }
+    }
+    if (group == nullptr) {
+      if (group_count == groups.size()) {
+        continue;
+      }
+      group = &groups[group_count++];
+      group->rank = rank;
+      group->kb = kb;
+    }
+    const auto data = std::ranges::find(core.caches.span(), kKindL1Data, &CacheEntry::kind);
+    if (data == core.caches.span().end()) {
+      ++group->own;
+    } else {
+      group->data_caches.insert(instance_of(*data, core.apic_id));
+    }
+  }
+  Tallies tallies;
+  for (uint32_t i = 0; i < group_count; ++i) {
+    tallies.rows[tallies.count++] = {groups[i].rank, groups[i].kb,
+                                     groups[i].data_caches.count + groups[i].own};
+  }
+  return tallies.groups();
+}
+
+}  // namespace
+
+VisitedCore read_visited_core(const ProcessorState& s, Platform& p) {
+  VisitedCore core;
+  switch (vendor_rules(s.vendor).core_leaves) {
+    case CoreLeaves::intel:
+      if (s.max_std_leaf >= 0x1A) {
+        core.kind = static_cast<uint8_t>(p.cpuid(0x1A, 0).eax >> 24);
+      }
+      if (s.max_std_leaf >= 4) {
+        core.caches = deterministic_cache_entries(p, 4);
+      }
+      break;
+    case CoreLeaves::amd:
+      if (s.max_ext_leaf >= 0x80000026) {
+        core.kind = static_cast<uint8_t>(p.cpuid(0x80000026, 0).ebx >> 28);
+      }
+      if (s.max_ext_leaf >= 0x8000001D && has_feature(s, cpuid::kTopologyExtensions)) {
+        core.caches = deterministic_cache_entries(p, 0x8000001D);
+      }
+      break;
+    case CoreLeaves::none:
+      break;
+  }
+  return core;
+}
+
+uint32_t core_kind_rank(CoreLeaves leaves, uint8_t kind) {
+  if (leaves == CoreLeaves::intel) {
+    if (kind == kIntelCore) {
+      return 0;
+    }
+    if (kind == kIntelAtom) {
+      return 1;
+    }
+    return 2 + uint32_t{kind};
+  }
+  return kind;
+}
+
+CoreDescription describe_cores(CoreLeaves leaves, std::span<const VisitedCore> visited) {
+  CoreDescription d;
+  if (visited.empty()) {
+    return d;
+  }
+  uint32_t first_rank = core_kind_rank(leaves, visited[0].kind);
+  for (size_t i = 0; i < visited.size(); ++i) {
+    const VisitedCore& core = visited[i];
+    if (core.kind != visited[0].kind || !(core.caches == visited[0].caches)) {
+      d.mixed = true;
+    }
+    const uint32_t rank = core_kind_rank(leaves, core.kind);
+    if (rank < first_rank) {
+      first_rank = rank;
+      d.first_processor = static_cast<uint8_t>(i);
+    }
+  }
+  if (!d.mixed) {
+    return d;
+  }
+
+  d.l1_groups = l1_groups(leaves, visited);
+
+  // Every distinct L2 and L3 cache, the L2 ones of the kind of the first
+  // processor that has them.
+  InstanceSet<kMaxInstances> l2_seen;
+  InstanceSet<kMaxInstances> l3_seen;
+  Tallies l2;
+  for (const VisitedCore& core : visited) {
+    for (const CacheEntry& entry : core.caches.span()) {
+      if (entry.level() == 2 && l2_seen.insert(instance_of(entry, core.apic_id))) {
+        l2.add(core_kind_rank(leaves, core.kind), entry.kb);
+      } else if (entry.level() == 3 && l3_seen.insert(instance_of(entry, core.apic_id))) {
+        ++d.l3_caches;
+        d.l3_total_kb = cache_field_kb(uint64_t{d.l3_total_kb} + entry.kb);
+      }
+    }
+  }
+  d.l2_groups = l2.groups();
+  return d;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,221 @@
+// Processors whose cores differ (hybrid Intel parts, AMD compact cores,
+// stacked L3): cache lines that describe every core, and one report
+// whatever processor the program starts on.
+#include <string>
+#include <vector>
+
+#include "detect/core_kinds.h"
+#include "machine.h"
+
+namespace tavrik::test {
+namespace {
+
+// The text after a report line's label, up to the line's end.
+std::string line_after(const std::string& report, const std::string& label) {
+  const size_t at = report.find(label);
+  if (at == std::string::npos) {
+    return "<no line '" + label + "'>";
+  }
+  const size_t start = at + label.size();
+  return report.substr(start, report.find("\r\n", start) - start);
+}
+
+MachineFacts started_on(const CpuidDump& dump, uint32_t processor) {
+  MachineFacts facts = default_facts(dump);
+  facts.start_cpu = processor;
+  return facts;
+}
+
+// The processors a run may start on: those of the dump in the default mask.
+uint32_t start_processors(const CpuidDump& dump) {
+  return dump.processors.size() < 32 ? static_cast<uint32_t>(dump.processors.size()) : 32;
+}
+
+struct MixedCase {
+  const char* dump;
+  const char* l1;
+  const char* l2;
+  const char* l3;
+};
+
+TEST(MixedCores, CacheLinesDescribeEveryCore) {
+  const MixedCase cases[] = {
+      {"intel/intel-0906A3-alderlake-p.txt", "6 x 80 KB + 8 x 96 KB", "6 x 1280 KB + 2 x 2048 KB",
+       "24576 KB"},
+      {"intel/intel-0B0671-raptorlake.txt", "8 x 80 KB + 16 x 96 KB", "8 x 2048 KB + 4 x 4096 KB",
+       "36864 KB"},
+      {"intel/intel-0C0662-arrowlake-hx.txt", "8 x 112 KB + 16 x 96 KB",
+       "8 x 3072 KB + 4 x 4096 KB", "36864 KB"},
+  };
+  for (const MixedCase& c : cases) {
+    const CpuidDump dump = load_dump(c.dump);
+    for (const uint32_t start : {0u, start_processors(dump) - 1}) {
+      SCOPED_TRACE(std::string(c.dump) + " started on processor " + std::to_string(start));
+      const std::string verbose = run_program_on(dump, started_on(dump, start), "/V /C");
+      EXPECT_EQ(line_after(verbose, " Size of L1 cache    : "), c.l1);
+      EXPECT_EQ(line_after(verbose, " Integrated L2 cache : "), c.l2);
+      EXPECT_EQ(line_after(verbose, " Integrated L3 cache : "), c.l3);
+      const std::string xml = run_program_on(dump, started_on(dump, start), "/X /C");
+      EXPECT_EQ(line_after(xml, "<l1>"), std::string(c.l1) + "</l1>");
+      EXPECT_EQ(line_after(xml, "<l2>"), std::string(c.l2) + "</l2>");
+      EXPECT_EQ(line_after(xml, "<l3>"), std::string(c.l3) + "</l3>");
+    }
+  }
+}
+
+// Every dump from every processor it may start on: each form gives the bytes
+// of a start on processor 0. A board of two processors that differ in
+// signature is not a processor whose cores differ: the record follows the
+// processor the run starts on.
+TEST(MixedCores, EveryStartProcessorGivesOneReport) {
+  const std::vector<std::string> differing_boards = {"intel/intel-000543-p55c-pentium-mmx.txt"};
+  const char* const forms[] = {"/V /C", "/X /C", "/S /C", "/D"};
+  int runs = 0;
+  for (const std::string& file : all_dump_files()) {
+    const CpuidDump dump = load_dump(file);
+    const bool differing =
+        std::find(differing_boards.begin(), differing_boards.end(), file) != differing_boards.end();
+    bool any_difference = false;
+    for (const char* form : forms) {
+      const std::string first = run_program_on(dump, started_on(dump, 0), form);
+      for (uint32_t start = 1; start < start_processors(dump); ++start) {
+        const std::string other = run_program_on(dump, started_on(dump, start), form);
+        ++runs;
+        any_difference = any_difference || other != first;
+        if (!differing) {
+          EXPECT_EQ(other, first) << file << " " << form << " started on processor " << start;
+        }
+      }
+    }
+    EXPECT_EQ(any_difference, differing) << file;
+  }
+  EXPECT_GT(runs, 0) << "no dump of more than one processor under " << dumps_dir();
+}
+
+// A survey that sees fewer processors than the system has cannot describe
+// every core: the lines keep their usual form, from the first processor.
+TEST(MixedCores, IncompleteSurveyKeepsTheUsualLines) {
+  const CpuidDump dump = load_dump("intel/intel-0906A3-alderlake-p.txt");
+  std::string first;
+  for (const uint32_t start : {0u, 13u}) {
+    MachineFacts facts = started_on(dump, start);
+    facts.affinity = 0xFFFF;  // 12 P-core threads and 4 E-cores of 20: counted from
+                              // the leaves, as 20 cores
+    const std::string verbose = run_program_on(dump, facts, "/V /C");
+    EXPECT_EQ(line_after(verbose, " Size of L1 cache    : ").find(" + "), std::string::npos);
+    EXPECT_EQ(line_after(verbose, " Integrated L2 cache : ").find(" + "), std::string::npos);
+    EXPECT_EQ(line_after(verbose, " Size of L1 cache    : "), "20 x 80 KB");
+    EXPECT_EQ(line_after(verbose, " Integrated L2 cache : "), "20 x 1280 KB");
+    if (first.empty()) {
+      first = verbose;
+    }
+    EXPECT_EQ(verbose, first);
+  }
+}
+
+// The groups of a description as the report writes them.
+std::string groups_text(const CacheGroups& groups) {
+  std::string text;
+  for (uint8_t i = 0; i < groups.count; ++i) {
+    text += (i == 0 ? "" : " + ") + std::to_string(groups.groups[i].count) + " x " +
+            std::to_string(groups.groups[i].kb) + " KB";
+  }
+  return text;
+}
+
+CacheEntry entry(uint8_t kind, uint32_t kb, uint32_t sharing) {
+  return {kind, kb, sharing};
+}
+
+VisitedCore core(uint8_t apic_id, uint8_t kind, std::initializer_list<CacheEntry> entries) {
+  VisitedCore c;
+  c.apic_id = apic_id;
+  c.kind = kind;
+  for (const CacheEntry& e : entries) {
+    c.caches.entries[c.caches.count++] = e;
+  }
+  return c;
+}
+
+TEST(MixedCores, DescribeCores) {
+  const CacheEntry d48 = entry(kKindL1Data, 48, 2);
+  const CacheEntry i32 = entry(kKindL1Instruction, 32, 2);
+  const CacheEntry d32 = entry(kKindL1Data, 32, 1);
+  const CacheEntry i64 = entry(kKindL1Instruction, 64, 1);
+  struct Case {
+    const char* what;
+    CoreLeaves leaves;
+    std::vector<VisitedCore> cores;
+    bool mixed;
+    uint8_t first;
+    const char* l1;
+    const char* l2;
+    uint16_t l3_caches;
+    uint32_t l3_kb;
+  } cases[] = {
+      {"alike cores: not mixed, nothing described",
+       CoreLeaves::intel,
+       {core(0, 0x40, {d48, i32}), core(1, 0x40, {d48, i32})},
+       false,
+       0,
+       "",
+       "",
+       0,
+       0},
+      {"Atom before Core: the Core is first and its groups lead",
+       CoreLeaves::intel,
+       {core(0, 0x20, {d32, i64, entry(kKindL2Unified, 2048, 4)}),
+        core(1, 0x20, {d32, i64, entry(kKindL2Unified, 2048, 4)}),
+        core(8, 0x40, {d48, i32, entry(kKindL2Unified, 1280, 2)}),
+        core(9, 0x40, {d48, i32, entry(kKindL2Unified, 1280, 2)})},
+       true,
+       2,
+       "1 x 80 KB + 2 x 96 KB",
+       "1 x 1280 KB + 1 x 2048 KB",
+       0,
+       0},
+      {"an unknown Intel kind ranks after Atom",
+       CoreLeaves::intel,
+       {core(0, 0x10, {d32, i32}), core(1, 0x20, {d48, i32})},
+       true,
+       1,
+       "1 x 80 KB + 1 x 64 KB",
+       "",
+       0,
+       0},
+      {"AMD kinds by value; same sizes of two kinds stay two groups",
+       CoreLeaves::amd,
+       {core(0, 1, {d48, i32, entry(kKindL3Unified, 8192, 2)}),
+        core(2, 0, {d48, i32, entry(kKindL3Unified, 16384, 2)}),
+        core(3, 0, {d48, i32, entry(kKindL3Unified, 16384, 2)})},
+       true,
+       1,
+       "1 x 80 KB + 1 x 80 KB",
+       "",
+       2,
+       24576},
+      {"different sharing is never the same cache; no L1 data entry counts on its own",
+       CoreLeaves::intel,
+       {core(0, 0x40, {i32, entry(kKindL2Unified, 512, 1)}),
+        core(1, 0x40, {i32, entry(kKindL2Unified, 512, 2)})},
+       true,
+       0,
+       "2 x 32 KB",
+       "2 x 512 KB",
+       0,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CoreDescription d = describe_cores(c.leaves, c.cores);
+    EXPECT_EQ(d.mixed, c.mixed);
+    EXPECT_EQ(d.first_processor, c.first);
+    EXPECT_EQ(groups_text(d.l1_groups), c.l1);
+    EXPECT_EQ(groups_text(d.l2_groups), c.l2);
+    EXPECT_EQ(d.l3_caches, c.l3_caches);
+    EXPECT_EQ(d.l3_total_kb, c.l3_kb);
+  }
+}
+
+}  // namespace
+}  // namespace tavrik::test
