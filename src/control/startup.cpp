@@ -28,6 +28,8 @@ constexpr const char* kHelpText =
     "          /S      : Short display, CPU Type and Speed only\r\n"
     "          /V      : Verbose mode, displays more CPU details\r\n"
     "          /X      : XML mode, displays the CPU details in XML format\r\n"
+    "          /A      : All-CPU dump, raw CPUID levels of every CPU for replay\r\n"
+    "          /J      : JSON mode, displays the CPU details in JSON format\r\n"
     "          /? or /H: Displays this help text.\r\n"
     " Example: TAVRIK32 /S /C - Short display of CPU type only, no MHz.\r\n";
 
@@ -76,6 +78,19 @@ int run_program(Platform& platform) {
   }
 
   const OptionFlags& options = ctx.options;
+  // The all-processor dump comes first and stands alone; then JSON, then
+  // XML, then the one-line forms.
+  if (options.has(kAllDump)) {
+    write_all_processor_dump(ctx);
+    return 0;
+  }
+  if (options.has(kJson)) {
+    if (platform.cpuid_supported()) {
+      detect_processor(ctx);
+    }
+    report_json(ctx);
+    return 0;
+  }
   const bool one_line = options.has(kShortDisplay) || options.has(kFrequencyOnly);
   if (options.has(kXml)) {
     const BuildTexts texts = build_texts();

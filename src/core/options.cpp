@@ -10,8 +10,9 @@ struct OptionLetter {
 };
 
 constexpr OptionLetter kOptionLetters[] = {
-    {'C', kCpuidOnly},     {'D', kDebugMode}, {'S', kShortDisplay},  {'V', kVerbose},
-    {'F', kFrequencyOnly}, {'X', kXml},       {'R', kRegistrySpeed},
+    {'C', kCpuidOnly},     {'D', kDebugMode},     {'S', kShortDisplay},
+    {'V', kVerbose},       {'F', kFrequencyOnly}, {'X', kXml},
+    {'R', kRegistrySpeed}, {'A', kAllDump},       {'J', kJson},
 };
 
 constexpr char kHelpQuestionMark = 0x1F;  // "?" with bit 5 cleared
@@ -36,7 +37,7 @@ OptionScan scan_options(const char* text) {
     // Any other character is not an option; it is consumed all the same.
     for (const OptionLetter& option : kOptionLetters) {
       if (option.letter == letter) {
-        scan.flags.bits |= option.bit;
+        scan.flags.bits = static_cast<uint16_t>(scan.flags.bits | option.bit);
       }
     }
   }

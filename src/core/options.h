@@ -6,7 +6,7 @@
 namespace tavrik {
 
 // Option bits of the command line.
-enum OptionBit : uint8_t {
+enum OptionBit : uint16_t {
   kCpuidOnly = 0x01,      // /C
   kDebugMode = 0x02,      // /D
   kShortDisplay = 0x04,   // /S
@@ -14,10 +14,12 @@ enum OptionBit : uint8_t {
   kFrequencyOnly = 0x10,  // /F
   kXml = 0x20,            // /X
   kRegistrySpeed = 0x40,  // /R
+  kAllDump = 0x80,        // /A
+  kJson = 0x100,          // /J
 };
 
 struct OptionFlags {
-  uint8_t bits = 0;
+  uint16_t bits = 0;
   bool has(OptionBit bit) const { return (bits & bit) != 0; }
 };
 

@@ -1,4 +1,4 @@
-// The five report forms and the pieces they share.
+// The report forms and the pieces they share.
 #pragma once
 
 #include "core/run_context.h"
@@ -10,6 +10,11 @@ void report_short(RunContext& ctx);      // /S
 void report_frequency(RunContext& ctx);  // /F
 void report_xml(RunContext& ctx);        // /X
 void debug_dump(RunContext& ctx);        // /D
+void report_json(RunContext& ctx);       // /J
+// /A: the leaves of every processor the process may use, with the system's
+// answers as replay settings, in the raw dump format that the replay tool
+// reads. Runs on its own: no banner, no detection before it.
+void write_all_processor_dump(RunContext& ctx);
 
 // The XML declaration, the document's start and its head (ident, version,
 // copyright), which start-up writes before the CPUID test.

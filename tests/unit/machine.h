@@ -109,7 +109,7 @@ inline std::string run_program_on(const CpuidDump& dump, const MachineFacts& fac
 
 // A context over a fresh record, for testing single steps.
 struct Machine {
-  Machine(CpuidDump dump, MachineFacts facts = {}, uint8_t options = 0)
+  Machine(CpuidDump dump, MachineFacts facts = {}, uint16_t options = 0)
       : platform(std::move(dump), std::move(facts)), ctx{state, OptionFlags{options}, platform} {}
   ProcessorState state;
   SimulatedPlatform platform;

@@ -33,7 +33,7 @@ struct OneLineCase {
   const char* what;
   uint32_t leaf1_edx;
   MachineFacts facts;
-  uint8_t options;
+  uint16_t options;
   const char* short_form;
   const char* frequency_form;
 };
@@ -99,7 +99,7 @@ TEST(XmlReport, SpeedElement) {
     const char* what;
     uint32_t leaf1_edx;
     MachineFacts facts;
-    uint8_t options;
+    uint16_t options;
     const char* speed;
     uint16_t attempts;
   } cases[] = {

@@ -35,7 +35,7 @@ std::string section(const std::string& out, const std::string& from, const std::
 struct Report {
   std::function<void(ProcessorState&)> set;
   MachineFacts facts = {};
-  uint8_t options = 0;
+  uint16_t options = 0;
   CpuidDump dump = {};
 };
 
