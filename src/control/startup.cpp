@@ -88,7 +88,7 @@ int run_program(Platform& platform) {
     if (platform.cpuid_supported()) {
       detect_processor(ctx);
     }
-    report_json(ctx);
+    report_json(ctx, build_texts().release_version);
     return 0;
   }
   const bool one_line = options.has(kShortDisplay) || options.has(kFrequencyOnly);

@@ -69,6 +69,7 @@ inline constexpr FeatureBit kSse42{FeatureRegister::leaf1_ecx, 20};
 inline constexpr FeatureBit kAes{FeatureRegister::leaf1_ecx, 25};
 inline constexpr FeatureBit kAvx{FeatureRegister::leaf1_ecx, 28};
 inline constexpr FeatureBit kF16c{FeatureRegister::leaf1_ecx, 29};
+inline constexpr FeatureBit kHypervisor{FeatureRegister::leaf1_ecx, 31};  // leaf 0x40000000 on
 
 // Leaf 0x80000001 EDX.
 inline constexpr FeatureBit kMpCapable{FeatureRegister::ext1_edx, 19};

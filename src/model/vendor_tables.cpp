@@ -68,7 +68,9 @@ constexpr bool every_vendor_has_its_tables() {
     if (static_cast<size_t>(row.vendor) != i) {
       return false;
     }
-    const bool has_tables = row.long_table.rows != nullptr && row.short_table.rows != nullptr;
+    // By the table names: a function's address is not a constant to every
+    // compiler (the sanitizer builds instrument it).
+    const bool has_tables = row.long_table.name != nullptr && row.short_table.name != nullptr;
     if (has_tables != is_recognised(row.vendor)) {
       return false;
     }

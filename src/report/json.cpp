@@ -1,8 +1,331 @@
-// The JSON report (/J).
+// The JSON report (/J): one object for scripts and inventory tools, with the
+// facts of the other forms as numbers, booleans and lists, the decoded
+// signature and the hypervisor. UTF-8, two-space indentation, one member per
+// line, CR LF line ends, no banner.
+#include <cstring>
+#include <string>
+
+#include "core/console.h"
+#include "core/cpuid_bits.h"
+#include "detect/clock.h"
+#include "model/model.h"
+#include "report/features.h"
 #include "report/report.h"
+#include "report/report_pieces.h"
 
 namespace tavrik {
 
-void report_json(RunContext&) {}
+namespace {
+
+constexpr uint32_t kHypervisorLeaf = 0x40000000;
+
+// A JSON string of processor bytes: quote and backslash escaped, control
+// characters and DEL as \u00xx, bytes from 0x80 as the Latin-1 characters
+// they stand for.
+void append_string(std::string& out, const char* text, size_t length) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '"' || byte == '\\') {
+      out += '\\';
+      out += static_cast<char>(byte);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else if (byte >= 0x80) {
+      out += static_cast<char>(0xC0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3F));
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+  out += '"';
+}
+
+void append_string(std::string& out, const char* text) {
+  append_string(out, text, std::strlen(text));
+}
+
+void append_member(std::string& out, const char* key) {
+  out += '"';
+  out += key;
+  out += "\": ";
+}
+
+void append_bool(std::string& out, bool value) {
+  out += value ? "true" : "false";
+}
+
+// The display name without its trailing space; none for an empty name.
+void append_vendor(std::string& out, const ProcessorState& s) {
+  out += "{";
+  append_member(out, "text");
+  append_string(out, s.vendor_string.data(), s.vendor_string.size());
+  out += ", ";
+  append_member(out, "name");
+  const char* name = is_recognised(s.vendor) ? vendor_display_name(s, NameForm::long_form) : "";
+  size_t length = std::strlen(name);
+  while (length > 0 && name[length - 1] == ' ') {
+    --length;
+  }
+  if (length == 0) {
+    out += "null";
+  } else {
+    append_string(out, name, length);
+  }
+  out += "}";
+}
+
+void append_model(std::string& out, const ProcessorState& s) {
+  if (!is_recognised(s.vendor)) {
+    out += "null";
+    return;
+  }
+  out += "{";
+  append_member(out, "long");
+  append_string(out, model_text(s, NameForm::long_form));
+  out += ", ";
+  append_member(out, "short");
+  append_string(out, model_text(s, NameForm::short_form));
+  out += "}";
+}
+
+// The decoded signature: the family with the extended family above base
+// 0xF, the model with the extended model in families 6 and 0xF.
+void append_signature(std::string& out, const ProcessorState& s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const uint32_t sign = s.cpuid_sign;
+  const uint32_t base_family = (sign >> 8) & 0xF;
+  const uint32_t base_model = (sign >> 4) & 0xF;
+  const uint32_t family = base_family == 0xF ? base_family + ((sign >> 20) & 0xFF) : base_family;
+  const uint32_t model = base_family == 6 || base_family == 0xF
+                             ? base_model + (((sign >> 16) & 0xF) << 4)
+                             : base_model;
+  out += "{";
+  append_member(out, "value");
+  // As the XML cpuid_sign: "0x", then bits 20-23, 16-19 and 0-15.
+  std::string value = "0x";
+  value += kHex[(sign >> 20) & 0xF];
+  value += kHex[(sign >> 16) & 0xF];
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    value += kHex[(sign >> shift) & 0xF];
+  }
+  append_string(out, value.c_str());
+  out += ", ";
+  append_member(out, "type");
+  out += std::to_string((sign >> 12) & 0x3);
+  out += ", ";
+  append_member(out, "family");
+  out += std::to_string(family);
+  out += ", ";
+  append_member(out, "model");
+  out += std::to_string(model);
+  out += ", ";
+  append_member(out, "stepping");
+  out += std::to_string(sign & 0xF);
+  out += ", ";
+  append_member(out, "class");
+  out += std::to_string(sign >> 28);
+  out += "}";
+}
+
+// The standard report's speed: MHz with its tenth, the registry's whole MHz
+// under /R, none under /C, without a time-stamp counter or when the
+// measurement gives no value.
+void append_clock(std::string& out, RunContext& ctx) {
+  ProcessorState& s = ctx.state;
+  if (ctx.options.has(kCpuidOnly) || !has_feature(s, cpuid::kTsc)) {
+    out += "null";
+    return;
+  }
+  const ClockOutcome outcome = measure_clock_speed(ctx);
+  const bool failed = outcome.result == ClockResult::timer_failure ||
+                      outcome.result == ClockResult::task_switching ||
+                      outcome.result == ClockResult::invalid_data;
+  if (failed || s.speed_mhz == 0) {
+    out += "null";
+    return;
+  }
+  out += std::to_string(s.speed_mhz);
+  if (!ctx.options.has(kRegistrySpeed)) {
+    out += '.';
+    out += std::to_string(s.speed_tenths);
+  }
+}
+
+void append_counts(std::string& out, const ProcessorState& s) {
+  out += "{";
+  append_member(out, "packages");
+  out += std::to_string(s.physical_cpus);
+  out += ", ";
+  append_member(out, "cores");
+  out += std::to_string(s.cores);
+  out += ", ";
+  append_member(out, "threads");
+  out += std::to_string(s.threads);
+  out += "}";
+}
+
+// The flags of the XML report, under its element names.
+void append_features(std::string& out, RunContext& ctx) {
+  out += "{";
+  bool first = true;
+  for (const Feature& feature : feature_table()) {
+    if (feature.xml_tag == nullptr) {
+      continue;
+    }
+    if (!first) {
+      out += ", ";
+    }
+    first = false;
+    append_member(out, feature.xml_tag);
+    append_bool(out, feature_flag(ctx, feature));
+  }
+  out += "}";
+}
+
+// A cache line as a list of groups: "Unknown" is null, "None" the empty
+// list, a size without a count one group of one.
+void append_cache_groups(std::string& out, const CacheLine& line) {
+  if (line.size == CacheSize::unknown) {
+    out += "null";
+    return;
+  }
+  out += "[";
+  if (line.size == CacheSize::sized) {
+    for (uint8_t i = 0; i < line.groups.count; ++i) {
+      const CacheGroup& group = line.groups.groups[i];
+      out += i == 0 ? "{" : ", {";
+      append_member(out, "count");
+      out += std::to_string(line.counted ? group.count : 1);
+      out += ", ";
+      append_member(out, "kb");
+      out += std::to_string(group.kb);
+      out += "}";
+    }
+  }
+  out += "]";
+}
+
+void append_caches(std::string& out, const ProcessorState& s) {
+  out += "{";
+  append_member(out, "l1");
+  append_cache_groups(out, l1_line(s));
+  out += ", ";
+  append_member(out, "l2");
+  append_cache_groups(out, l2_line(s));
+  out += ", ";
+  append_member(out, "l3_kb");
+  const CacheLine l3 = l3_line(s);
+  if (!has_l3_line(s) || l3.size == CacheSize::unknown) {
+    out += "null";
+  } else if (l3.size == CacheSize::none) {
+    out += "0";
+  } else {
+    out += std::to_string(l3.groups.groups[0].kb);
+  }
+  out += "}";
+}
+
+// The hypervisor's vendor text from leaf 0x40000000 (EBX, ECX, EDX), its
+// trailing NULs removed, when leaf 1 says a hypervisor is present.
+void append_hypervisor(std::string& out, RunContext& ctx) {
+  if (!has_feature(ctx.state, cpuid::kHypervisor)) {
+    out += "null";
+    return;
+  }
+  const CpuidRegs regs = ctx.platform.cpuid(kHypervisorLeaf, 0);
+  char text[12];
+  const uint32_t words[3] = {regs.ebx, regs.ecx, regs.edx};
+  for (int w = 0; w < 3; ++w) {
+    for (int b = 0; b < 4; ++b) {
+      text[4 * w + b] = static_cast<char>((words[w] >> (8 * b)) & 0xFF);
+    }
+  }
+  size_t length = sizeof text;
+  while (length > 0 && text[length - 1] == '\0') {
+    --length;
+  }
+  append_string(out, text, length);
+}
+
+void start_member(std::string& out, const char* key) {
+  out += "  ";
+  append_member(out, key);
+}
+
+void end_member(std::string& out, bool last = false) {
+  out += last ? "\r\n" : ",\r\n";
+}
+
+}  // namespace
+
+void report_json(RunContext& ctx, const char* release_version) {
+  std::string out = "{\r\n";
+  start_member(out, "program");
+  out += "{";
+  append_member(out, "name");
+  append_string(out, "tavrik32");
+  out += ", ";
+  append_member(out, "version");
+  append_string(out, release_version);
+  out += "}";
+  end_member(out);
+
+  // Without CPUID nothing is known of the processor.
+  const char* const kFacts[] = {"vendor", "model",    "name",   "signature", "clock_mhz",
+                                "counts", "features", "caches", "hypervisor"};
+  if (!ctx.platform.cpuid_supported()) {
+    for (const char* key : kFacts) {
+      start_member(out, key);
+      out += "null";
+      end_member(out, key == kFacts[std::size(kFacts) - 1]);
+    }
+    out += "}\r\n";
+    write_bytes(ctx, out.data(), out.size());
+    return;
+  }
+
+  ProcessorState& s = ctx.state;
+  // A failed measurement inside refinement writes no line here, as in XML.
+  refine_product_class(ctx);
+
+  start_member(out, "vendor");
+  append_vendor(out, s);
+  end_member(out);
+  start_member(out, "model");
+  append_model(out, s);
+  end_member(out);
+  start_member(out, "name");
+  const NameText name = processor_name_text(s);
+  if (name.present) {
+    append_string(out, name.text, name.length);
+  } else {
+    out += "null";
+  }
+  end_member(out);
+  start_member(out, "signature");
+  append_signature(out, s);
+  end_member(out);
+  start_member(out, "clock_mhz");
+  append_clock(out, ctx);
+  end_member(out);
+  start_member(out, "counts");
+  append_counts(out, s);
+  end_member(out);
+  start_member(out, "features");
+  append_features(out, ctx);
+  end_member(out);
+  start_member(out, "caches");
+  append_caches(out, s);
+  end_member(out);
+  start_member(out, "hypervisor");
+  append_hypervisor(out, ctx);
+  end_member(out, true);
+  out += "}\r\n";
+  write_bytes(ctx, out.data(), out.size());
+}
 
 }  // namespace tavrik

@@ -126,85 +126,112 @@ uint32_t l2_count(const ProcessorState& state) {
 
 namespace {
 
-// "8 x 112 KB + 16 x 96 KB": the groups of a machine whose cores differ.
-void write_cache_groups(RunContext& ctx, const CacheGroups& groups) {
-  for (uint8_t i = 0; i < groups.count; ++i) {
-    if (i != 0) {
-      write_text(ctx, " + ");
-    }
-    write_decimal(ctx, groups.groups[i].count);
-    write_text(ctx, " x ");
-    write_decimal(ctx, groups.groups[i].kb);
-    write_text(ctx, " KB");
-  }
+bool is_determined(uint32_t kb) {
+  return kb != kCacheNone && kb != kCacheUnknown;
 }
 
 bool has_groups(const ProcessorState& s, const CacheGroups& groups) {
   return s.mixed_cache_lines && groups.count != 0;
 }
 
+CacheLine one_size(uint32_t count, uint32_t kb) {
+  CacheLine line;
+  line.size = CacheSize::sized;
+  line.counted = count != 0;
+  line.groups.groups[0] = {count, kb};
+  line.groups.count = 1;
+  return line;
+}
+
+CacheLine groups_line(const CacheGroups& groups) {
+  CacheLine line;
+  line.size = CacheSize::sized;
+  line.counted = true;
+  line.groups = groups;
+  return line;
+}
+
+// An L2 or L3 size of the record: "None", "Unknown", or the size in KB with
+// `count` in front of it (0 for none).
+CacheLine recorded_size(uint32_t kb, uint32_t count) {
+  CacheLine line;
+  if (kb == kCacheNone) {
+    line.size = CacheSize::none;
+  } else if (kb == kCacheUnknown) {
+    line.size = CacheSize::unknown;
+  } else {
+    line = one_size(count, kb);
+  }
+  return line;
+}
+
 }  // namespace
 
-void write_l1_text(RunContext& ctx) {
-  const ProcessorState& s = ctx.state;
+CacheLine l1_line(const ProcessorState& s) {
   if (s.l1_kb == 0) {
-    write_text(ctx, "Unknown");
-    return;
+    return {};
   }
   if (has_groups(s, s.l1_groups)) {
-    write_cache_groups(ctx, s.l1_groups);
-    return;
+    return groups_line(s.l1_groups);
   }
-  if (s.cores >= 2) {
-    write_decimal(ctx, s.cores);
-    write_text(ctx, " x ");
-  }
-  write_decimal(ctx, s.l1_kb);
-  write_text(ctx, " KB");
+  return one_size(s.cores >= 2 ? s.cores : 0, s.l1_kb);
 }
 
-namespace {
-
-bool is_determined(uint32_t kb) {
-  return kb != kCacheNone && kb != kCacheUnknown;
+CacheLine l2_line(const ProcessorState& s) {
+  if (is_determined(s.l2_kb) && has_groups(s, s.l2_groups)) {
+    return groups_line(s.l2_groups);
+  }
+  return recorded_size(s.l2_kb, is_determined(s.l2_kb) && s.cores >= 2 ? l2_count(s) : 0);
 }
 
-// An L2 or L3 size: "None", "Unknown", or the size in KB.
-void write_cache_size(RunContext& ctx, uint32_t kb) {
-  if (kb == kCacheNone) {
-    write_text(ctx, "None");
-  } else if (kb == kCacheUnknown) {
-    write_text(ctx, "Unknown");
-  } else {
-    write_decimal(ctx, kb);
+CacheLine l3_line(const ProcessorState& s) {
+  // The sum of every distinct L3 of a machine whose cores differ.
+  if (is_determined(s.l3_kb) && s.mixed_cache_lines && s.l3_caches != 0) {
+    return one_size(0, s.l3_total_kb);
+  }
+  return recorded_size(s.l3_kb, 0);
+}
+
+bool has_l3_line(const ProcessorState& s) {
+  // No L3 line without a known L2, nor before the signatures that have one.
+  return is_determined(s.l2_kb) && masked_signature(s) >= 0x6E0;
+}
+
+void write_cache_line(RunContext& ctx, const CacheLine& line) {
+  switch (line.size) {
+    case CacheSize::unknown:
+      write_text(ctx, "Unknown");
+      return;
+    case CacheSize::none:
+      write_text(ctx, "None");
+      return;
+    case CacheSize::sized:
+      break;
+  }
+  // "8 x 112 KB + 16 x 96 KB" for the groups of a machine whose cores differ.
+  for (uint8_t i = 0; i < line.groups.count; ++i) {
+    if (i != 0) {
+      write_text(ctx, " + ");
+    }
+    if (line.counted) {
+      write_decimal(ctx, line.groups.groups[i].count);
+      write_text(ctx, " x ");
+    }
+    write_decimal(ctx, line.groups.groups[i].kb);
     write_text(ctx, " KB");
   }
 }
 
-}  // namespace
+void write_l1_text(RunContext& ctx) {
+  write_cache_line(ctx, l1_line(ctx.state));
+}
 
 void write_l2_text(RunContext& ctx) {
-  const ProcessorState& s = ctx.state;
-  if (is_determined(s.l2_kb) && has_groups(s, s.l2_groups)) {
-    write_cache_groups(ctx, s.l2_groups);
-    return;
-  }
-  if (is_determined(s.l2_kb) && s.cores >= 2) {
-    write_decimal(ctx, l2_count(s));
-    write_text(ctx, " x ");
-  }
-  write_cache_size(ctx, s.l2_kb);
+  write_cache_line(ctx, l2_line(ctx.state));
 }
 
 void write_l3_text(RunContext& ctx) {
-  const ProcessorState& s = ctx.state;
-  // The sum of every distinct L3 of a machine whose cores differ.
-  if (is_determined(s.l3_kb) && s.mixed_cache_lines && s.l3_caches != 0) {
-    write_decimal(ctx, s.l3_total_kb);
-    write_text(ctx, " KB");
-    return;
-  }
-  write_cache_size(ctx, s.l3_kb);
+  write_cache_line(ctx, l3_line(ctx.state));
 }
 
 bool write_clock_failure(RunContext& ctx, ClockOutcome outcome) {

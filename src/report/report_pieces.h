@@ -39,6 +39,25 @@ void write_one_zero(RunContext& ctx, bool flag);
 // vendor and signature; never 0.
 uint32_t l2_count(const ProcessorState& state);
 
+// What a cache line says: "Unknown", "None", or sizes, each with its count
+// in front ("N x SIZE KB") or alone ("SIZE KB"). A machine whose cores
+// differ has several groups, which the text joins with " + ".
+enum class CacheSize : uint8_t { unknown, none, sized };
+struct CacheLine {
+  CacheSize size = CacheSize::unknown;
+  bool counted = false;  // the sizes are written with their counts
+  CacheGroups groups;    // when sized: one group, or one per kind and size
+};
+CacheLine l1_line(const ProcessorState& state);
+CacheLine l2_line(const ProcessorState& state);
+CacheLine l3_line(const ProcessorState& state);
+
+// Whether the verbose report has an L3 line: a known L2 and a signature
+// from 0x6E0 on.
+bool has_l3_line(const ProcessorState& state);
+
+void write_cache_line(RunContext& ctx, const CacheLine& line);
+
 // The cache texts of the standard report's cache lines and the XML elements:
 // "Unknown", "None", "[N x ]SIZE KB".
 void write_l1_text(RunContext& ctx);

@@ -122,10 +122,7 @@ void write_cache_lines(RunContext& ctx) {
   write_text(ctx, " Integrated L2 cache : ");
   write_l2_text(ctx);
   write_text(ctx, kCrLf);
-  if (s.l2_kb == kCacheNone || s.l2_kb == kCacheUnknown) {
-    return;  // no L3 line without a known L2
-  }
-  if (masked_signature(s) >= 0x6E0) {
+  if (has_l3_line(s)) {
     write_text(ctx, " Integrated L3 cache : ");
     write_l3_text(ctx);
     write_text(ctx, kCrLf);

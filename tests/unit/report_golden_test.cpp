@@ -29,6 +29,7 @@ constexpr Form kFrequency{"frequency", "/F"};
 constexpr Form kXmlForm{"xml", "/X"};
 constexpr Form kDebug{"debug", "/D"};
 constexpr Form kHelp{"help", "/?"};
+constexpr Form kJsonForm{"json", "/J"};
 
 struct GoldenMachine {
   const char* name;
@@ -53,8 +54,8 @@ CpuidDump coppermine() {
 const std::vector<Form> kRecentHybridForms =
     TAVRIK32_RECENT_MODELS ? std::vector<Form>{kStandard, kVerbose, kShort, kXmlForm}
                            : std::vector<Form>{};
-const std::vector<Form> kRecentVerbose =
-    TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose} : std::vector<Form>{};
+const std::vector<Form> kRecentVerboseJson =
+    TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose, kJsonForm} : std::vector<Form>{};
 
 const std::vector<GoldenMachine>& machines() {
   static const std::vector<GoldenMachine> list = {
@@ -62,7 +63,7 @@ const std::vector<GoldenMachine>& machines() {
       {"intel-core2duo-conroe",
        "intel/intel-0006F6-conroe.txt",
        nullptr,
-       {kStandard, kVerbose, kShort, kFrequency, kXmlForm, kDebug}},
+       {kStandard, kVerbose, kShort, kFrequency, kXmlForm, kDebug, kJsonForm}},
       // 3DNow! and SSE4A, Cool'n'Quiet, six cores.
       {"amd-phenom2-thuban", "amd/amd-100FA0-thuban.txt", nullptr, {kVerbose, kShort, kXmlForm}},
       // Cyrix: no vendor name in the short form.
@@ -89,7 +90,7 @@ const std::vector<GoldenMachine>& machines() {
        [] {
          return test::make_dump({{0, 0, test::vendor_leaf(1, "GenuineIntel")}});
        },
-       {kHelp, kStandard},
+       {kHelp, kStandard, kJsonForm},
        [](MachineFacts& f) { f.no_cpuid = true; }},
       // A vendor text that is not recognised.
       {"unknown-vendor-iotel",
@@ -104,7 +105,11 @@ const std::vector<GoldenMachine>& machines() {
        kRecentHybridForms, [](MachineFacts& f) { f.start_cpu = 19; }},
       // A Core Ultra 9 with 8 P-cores and 16 E-cores:
       {"intel-arrowlake-hx-ultra9-275hx", "intel/intel-0C0662-arrowlake-hx.txt", nullptr,
-       kRecentVerbose, [](MachineFacts& f) { f.start_cpu = 23; }},
+       kRecentVerboseJson,
+       [](MachineFacts& f) {
+         f.start_cpu = 23;
+         f.clock_khz = 2394500;
+       }},
   };
   return list;
 }

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The /J document parses as JSON (python3 -m json.tool) and is valid against
+# man/tavrik32.schema.json for every dump of the corpus with the options that
+# change it, on the simulated machines and on this machine; the schema
+# refuses documents the program cannot write.
+#   $1 tavrik32   $2 tavrik32-replay   $3 folder of the CPUID dumps
+set -euo pipefail
+tavrik32=$1
+replay=$2
+dumps=$3
+schema=$(cd "$(dirname "$0")/../../man" && pwd)/tavrik32.schema.json
+[ -f "$schema" ] || { echo "FAIL: no schema at $schema"; exit 1; }
+if ! python3 -c 'import jsonschema; jsonschema.Draft202012Validator' >/dev/null 2>&1; then
+  echo "SKIPPED: python3-jsonschema is not installed (scripts/install-deps test)"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A name string with a quote, a backslash, a control character, DEL and a
+# byte above 0x7F, on a machine with a hypervisor.
+synthetic=$work/synthetic-name.txt
+{
+  echo "CPU 0:"
+  echo "   0x00000000 0x00: eax=0x00000001 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69"
+  echo "   0x00000001 0x00: eax=0x000006f6 ebx=0x00000000 ecx=0x80000000 edx=0x00000010"
+  echo "   0x40000000 0x00: eax=0x40000001 ebx=0x4b4d564b ecx=0x564b4d56 edx=0x0000004d"
+  echo "   0x80000000 0x00: eax=0x80000004 ebx=0x00000000 ecx=0x00000000 edx=0x00000000"
+  # "  A\"B\\C" then 0x01 0x7F 0xE9 "D"
+  echo "   0x80000002 0x00: eax=0x22412020 ebx=0x01435c42 ecx=0x0044e97f edx=0x00000000"
+  echo "   0x80000003 0x00: eax=0x00000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000"
+  echo "   0x80000004 0x00: eax=0x00000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000"
+} >"$synthetic"
+
+files=("$synthetic")
+while IFS= read -r f; do files+=("$f"); done < <(find "$dumps" -name '*.txt' | sort)
+if [ ${#files[@]} -lt 2 ]; then
+  echo "FAIL: no CPUID dumps at $dumps"
+  exit 1
+fi
+
+jobs=$work/jobs
+: >"$jobs"
+n=0
+combos=("/J" "/J /C" "/J /R" "/J /V /X /S")
+for f in "${files[@]}"; do
+  for combo in "${combos[@]}"; do
+    printf '%q %q %s > %q\n' "$replay" "$f" "$combo" "$work/out-$n.json" >>"$jobs"
+    n=$((n + 1))
+  done
+done
+for combo in "${combos[@]}"; do
+  printf '%q %s > %q\n' "$tavrik32" "$combo" "$work/out-$n.json" >>"$jobs"
+  n=$((n + 1))
+done
+# No CPUID, no registry value, a counter too slow to measure with, the
+# largest clock and counts.
+for settings in "--no-cpuid" "--registry-mhz=none" "--counter-hz=1" \
+  "--clock-mhz=100000 --counter-hz=10000000000 --threads=65535 --groups=65535"; do
+  for combo in "/J" "/J /R"; do
+    printf '%q %s %q %s > %q\n' "$replay" "$settings" "${files[1]}" "$combo" "$work/out-$n.json" >>"$jobs"
+    n=$((n + 1))
+  done
+done
+xargs -P "$(nproc 2>/dev/null || echo 2)" -d '\n' -n 64 bash -c 'for j; do eval "$j"; done' bash <"$jobs"
+found=$(find "$work" -name 'out-*.json' | wc -l)
+[ "$found" -eq "$n" ] || { echo "FAIL: $found documents written, $n expected"; exit 1; }
+
+# One Python run: every document through json.tool (its main, as
+# `python3 -m json.tool FILE` runs it), then the validator, which also checks
+# the layout (CR LF, one member per line, key order) and refuses the mutants
+# below.
+python3 - "$schema" "$work" <<'PY'
+import contextlib, glob, io, json, json.tool, os, sys
+import jsonschema
+
+schema_path, work = sys.argv[1], sys.argv[2]
+with open(schema_path, encoding="utf-8") as f:
+    schema = json.load(f)
+jsonschema.Draft202012Validator.check_schema(schema)
+validator = jsonschema.Draft202012Validator(schema)
+keys = ["program", "vendor", "model", "name", "signature", "clock_mhz", "counts", "features",
+        "caches", "hypervisor"]
+
+failures = []
+documents = sorted(glob.glob(os.path.join(work, "out-*.json")))
+for path in documents:
+    argv = sys.argv
+    sys.argv = ["json.tool", path, os.devnull]
+    try:
+        with contextlib.redirect_stderr(io.StringIO()) as err:
+            json.tool.main()
+    except SystemExit as e:
+        if e.code:
+            failures.append(f"{path}: json.tool: {err.getvalue().strip()}")
+            continue
+    finally:
+        sys.argv = argv
+    raw = open(path, "rb").read()
+    text = raw.decode("utf-8")
+    lines = text.split("\r\n")
+    if "\n" in text.replace("\r\n", "") or lines[-1] != "" or lines[0] != "{" or lines[-2] != "}":
+        failures.append(f"{path}: not CR LF lines of one object")
+        continue
+    members = [line.split('"')[1] for line in lines[1:-2]]
+    if members != keys or any(not l.startswith('  "') for l in lines[1:-2]):
+        failures.append(f"{path}: members {members}")
+    document = json.loads(text)
+    for error in validator.iter_errors(document):
+        failures.append(f"{path}: {error.message}")
+if failures:
+    print("FAIL: some /J documents are not as the schema says:")
+    print("\n".join(failures[:40]))
+    sys.exit(1)
+
+# The synthetic name, escaped, and its hypervisor.
+synthetic = json.loads(open(os.path.join(work, "out-0.json"), encoding="utf-8").read())
+if synthetic["name"] != 'A"B\\C\x01\x7f\u00e9D' or synthetic["hypervisor"] != "KVMKVMKVM":
+    print(f"FAIL: synthetic machine: name {synthetic['name']!r}, hypervisor {synthetic['hypervisor']!r}")
+    sys.exit(1)
+if b"\\u0001\\u007f\xc3\xa9D" not in open(os.path.join(work, "out-0.json"), "rb").read():
+    print("FAIL: the name's control characters and Latin-1 byte are not written as specified")
+    sys.exit(1)
+
+# Documents the program cannot write: the schema refuses each.
+sample = json.loads(open(os.path.join(work, "out-4.json"), encoding="utf-8").read())
+def mutant(change):
+    d = json.loads(json.dumps(sample))
+    change(d)
+    return d
+mutants = {
+    "a member missing": lambda d: d.pop("counts"),
+    "an unknown member": lambda d: d.update(extra=1),
+    "a flag that is not a boolean": lambda d: d["features"].update(sse=1),
+    "a flag missing": lambda d: d["features"].pop("sha"),
+    "a lower-case signature": lambda d: d["signature"].update(value="0x0a06a7"),
+    "a count of zero": lambda d: d["counts"].update(cores=0),
+    "a count as a string": lambda d: d["counts"].update(threads="4"),
+    "an empty L1": lambda d: d["caches"].update(l1=[]),
+    "a cache group of count 0": lambda d: d["caches"].update(l2=[{"count": 0, "kb": 256}]),
+    "an L3 with a count": lambda d: d["caches"].update(l3_kb=[{"count": 2, "kb": 8192}]),
+    "a vendor text of 11 bytes": lambda d: d["vendor"].update(text="GenuineInte"),
+    "a vendor name with its trailing space": lambda d: d["vendor"].update(name="Intel "),
+    "a clock of zero": lambda d: d.update(clock_mhz=0),
+    "another program": lambda d: d["program"].update(name="other"),
+}
+for what, change in mutants.items():
+    d = mutant(change)
+    if d == sample:
+        print(f"FAIL: mutant '{what}' changed nothing")
+        sys.exit(1)
+    if validator.is_valid(d):
+        print(f"FAIL: the schema takes a document with {what}")
+        sys.exit(1)
+print(f"ok: {len(documents)} documents parse and are valid against {os.path.basename(schema_path)}")
+PY
