@@ -1,11 +1,13 @@
 // The model tables, their lookups and the name-text search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "machine.h"
 #include "model/model.h"
 #include "model/tables/model_tables.h"
 
@@ -205,6 +207,38 @@ TEST(ModelLookup, Cases) {
       {VendorId::transmeta, kShort, 0x00000F35, "Efficeon"},
       {VendorId::transmeta, kLong, 0x00000F40, "-Unknown model-"},
       {VendorId::transmeta, kShort, 0x00000F40, "-Unknown model-"},
+      // Hygon: AMD's exact long keys, and the short rule's stepping wildcard.
+      {VendorId::hygon, kLong, 0x00900F02, "Dhyana C86 3100/5100/7100 series A2-rev."},
+      {VendorId::hygon, kLong, 0x00900F11, "Dhyana C86 3200/5200/7200 series B1-rev."},
+      {VendorId::hygon, kLong, 0x00900F22, "Dhyana C86 3300/5300/7300 series C2-rev."},
+      {VendorId::hygon, kLong, 0x00910F00, "C86-4G 3400 series A0-rev."},
+      {VendorId::hygon, kLong, 0x00900F03, "-Unknown model-"},
+      {VendorId::hygon, kLong, 0x00940F00, "-Unknown model-"},
+      {VendorId::hygon, kShort, 0x00900F03, "Dhyana C86"},
+      {VendorId::hygon, kShort, 0x00970F01, "C86-4G"},
+      {VendorId::hygon, kShort, 0x00950F00, "-Unknown-"},
+      // The single tables of the later makers: one row per model under both
+      // rules, exact rows before the model row.
+      {VendorId::dmp, kLong, 0x00000522, "Vortex86DX"},
+      {VendorId::dmp, kShort, 0x00000586, "Vortex86MX"},
+      {VendorId::dmp, kLong, 0x00000600, "Vortex86EX/EX2"},
+      {VendorId::dmp, kShort, 0x00000611, "Vortex86DX3"},
+      {VendorId::dmp, kLong, 0x00000620, "-Unknown model-"},
+      {VendorId::nsc, kLong, 0x00000540, "Geode GX1/GXLV"},
+      {VendorId::nsc, kShort, 0x00000552, "Geode GX2"},
+      // The Geode LX reports AMD's vendor text; this signature is not NSC's.
+      {VendorId::nsc, kLong, 0x000005A2, "-Unknown model-"},
+      {VendorId::sis, kLong, 0x00000505, "55x"},
+      {VendorId::rdc, kShort, 0x00000586, "IAD 100"},
+      {VendorId::umc, kLong, 0x00000412, "U5D (486DX class)"},
+      {VendorId::umc, kShort, 0x00000423, "U5S Green CPU (486SX class)"},
+      {VendorId::nexgen, kLong, 0x00000504, "Nx586 P100"},
+      {VendorId::nexgen, kShort, 0x00000506, "Nx586 P120"},
+      {VendorId::nexgen, kLong, 0x00000502, "Nx586"},
+      {VendorId::nexgen, kShort, 0x00000600, "-Unknown model-"},
+      // An emulator is named for what it is, whatever signature it reports.
+      {VendorId::emulator, kLong, 0x000A0655, "x86 emulator"},
+      {VendorId::emulator, kShort, 0x00000F4A, "x86 emulator"},
   };
   for (const LookupCase& c : cases) {
     EXPECT_STREQ(look_up(c.vendor, c.rule, c.sign), c.text)
@@ -232,6 +266,57 @@ TEST(ModelLookup, VendorRulesApplyOnlyToTheirVendor) {
   state.cpuid_sign = 0x00000695;
   EXPECT_STREQ(lookup_model_text(state, model_table_for(VendorId::centaur, kLong), kLong),
                "C3 1000-1400 (533-1400 mobile)");
+}
+
+// The vendor text of a dump's leaf 0, in the byte order of EBX, EDX, ECX.
+std::string vendor_text_of(const CpuidDump& dump) {
+  if (dump.processors.empty()) {
+    return {};
+  }
+  const auto& leaves = dump.processors.front().leaves;
+  const auto leaf0 = leaves.find({0, 0});
+  if (leaf0 == leaves.end()) {
+    return {};
+  }
+  std::string text(12, '\0');
+  std::memcpy(text.data(), &leaf0->second.ebx, 4);
+  std::memcpy(text.data() + 4, &leaf0->second.edx, 4);
+  std::memcpy(text.data() + 8, &leaf0->second.ecx, 4);
+  return text;
+}
+
+// Every corpus dump of the makers with model tables of their own beyond the
+// ten (Hygon, DM&P, NSC, SiS, RDC, UMC, NexGen): the standard and the short
+// report write the maker's name and a model text that is not the fallback.
+TEST(ModelLookup, DumpsOfTheLaterMakersAreNamed) {
+  const VendorId later[] = {VendorId::hygon, VendorId::dmp, VendorId::sis,   VendorId::nsc,
+                            VendorId::rdc,   VendorId::umc, VendorId::nexgen};
+  size_t named = 0;
+  for (const std::string& file : test::all_dump_files()) {
+    const CpuidDump dump = test::load_dump(file);
+    const std::string text = vendor_text_of(dump);
+    if (text.size() != 12) {
+      continue;
+    }
+    const VendorId vendor = vendor_of_text(text.c_str());
+    if (std::find(std::begin(later), std::end(later), vendor) == std::end(later)) {
+      continue;
+    }
+    ++named;
+    const MachineFacts facts = default_facts(dump);
+    const std::string standard = test::run_program_on(dump, facts, "/C");
+    const std::string label = std::string("CPU Vendor and Model: ") + vendor_row(vendor).long_name;
+    const size_t at = standard.find(label);
+    ASSERT_NE(at, std::string::npos) << file << "\n" << standard;
+    const size_t from = at + label.size();
+    const std::string long_text = standard.substr(from, standard.find('\r', from) - from);
+    EXPECT_EQ(long_text.find("-Unknown"), std::string::npos) << file << ": " << long_text;
+    const std::string short_line = test::run_program_on(dump, facts, "/S /C");
+    EXPECT_EQ(short_line.rfind(vendor_row(vendor).short_name, 0), 0u) << file << ": " << short_line;
+    EXPECT_EQ(short_line.find("-Unknown"), std::string::npos) << file << ": " << short_line;
+  }
+  // At least the Hygon C86 3185, the Vortex86DX and the Geode GX1.
+  EXPECT_GE(named, 3u);
 }
 
 ProcessorState with_name(const char* bytes, size_t length) {

@@ -1,5 +1,6 @@
 // The added Intel long model table of recent processors, from the Coffee Lake
-// refresh and the Scalable Xeons on: the models and steppings of the standard
+// refresh and the Scalable Xeons on, and of the Xeon D systems on a chip of
+// model 0x56 that the Intel long model table leaves out: the models and steppings of the standard
 // and XML reports. It is consulted only where the Intel long model table gives
 // its fallback row, under the same long rule, so every key names one stepping.
 // The keys carry the product class that the Intel refinement gives these
@@ -12,7 +13,15 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 96> kIntelLongRecentRows = {{
+constexpr std::array<ModelEntry, 102> kIntelLongRecentRows = {{
+    // Broadwell-DE and Hewitt Lake: the Xeon D-1500 and D-1600 of family 6
+    // model 0x56.
+    {0x60050662, "Xeon D-1500 series V1-step"},
+    {0x60050663, "Xeon D-1500 series V2/V3-step"},
+    {0x60050664, "Xeon D-1500 series Y0-step"},
+    {0x60050665, "Xeon D-1500 NS/D-1600 series A0/A1-step"},
+    {0x40050664, "Xeon D-1500 Dual-Core series Y0-step"},
+    {0x40050665, "Xeon D-1600 Dual-Core series A1-step"},
     // Skylake-SP B1, Cascade Lake, Cooper Lake: the Scalable Xeons, Xeon W and
     // Core X of family 6 model 0x55.
     {0x60050653, "Xeon Scalable 3100-8100 series B1-step"},

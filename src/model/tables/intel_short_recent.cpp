@@ -9,8 +9,10 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 66> kIntelShortRecentRows = {{
+constexpr std::array<ModelEntry, 68> kIntelShortRecentRows = {{
     // A row with stepping 0 answers for every stepping of its key.
+    {0x60050660, "Xeon D"},
+    {0x40050660, "Xeon D"},
     {0x60050650, "Xeon"},
     {0xE0050650, "Core i9/Jintide"},
     {0x60050670, "Xeon Phi"},

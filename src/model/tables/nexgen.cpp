@@ -5,7 +5,12 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 1> kNexgenRows = {{
+constexpr std::array<ModelEntry, 4> kNexgenRows = {{
+    // The Nx586 by clock grade: stepping 4 is the P100, stepping 6 the P120;
+    // the model row after them answers for the other steppings.
+    {0x00000504, "Nx586 P100"},
+    {0x00000506, "Nx586 P120"},
+    {0x00000500, "Nx586"},
     {0xFFFFFFFF, "-Unknown model-"},
 }};
 

@@ -5,7 +5,11 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 1> kNscRows = {{
+constexpr std::array<ModelEntry, 3> kNscRows = {{
+    // The GX1 (the MediaGX of Cyrix under its new maker) and the GX2. The
+    // Geode LX reports AMD's vendor text and is named by AMD's tables.
+    {0x00000540, "Geode GX1/GXLV"},
+    {0x00000550, "Geode GX2"},
     {0xFFFFFFFF, "-Unknown model-"},
 }};
 

@@ -5,7 +5,9 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 1> kRdcRows = {{
+constexpr std::array<ModelEntry, 2> kRdcRows = {{
+    // The IAD 100 system on a chip: family 5 model 8.
+    {0x00000580, "IAD 100"},
     {0xFFFFFFFF, "-Unknown model-"},
 }};
 

@@ -5,7 +5,10 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 1> kSisRows = {{
+constexpr std::array<ModelEntry, 2> kSisRows = {{
+    // The SiS 550, 551 and 552 systems on a chip, whose core became the
+    // first Vortex86.
+    {0x00000500, "55x"},
     {0xFFFFFFFF, "-Unknown model-"},
 }};
 

@@ -5,7 +5,10 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 1> kUmcRows = {{
+constexpr std::array<ModelEntry, 3> kUmcRows = {{
+    // The 486-class U5 processors.
+    {0x00000410, "U5D (486DX class)"},
+    {0x00000420, "U5S Green CPU (486SX class)"},
     {0xFFFFFFFF, "-Unknown model-"},
 }};
 

@@ -5,7 +5,13 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 1> kVortex86Rows = {{
+constexpr std::array<ModelEntry, 5> kVortex86Rows = {{
+    // Family 5: the single-core systems on a chip.
+    {0x00000520, "Vortex86DX"},
+    {0x00000580, "Vortex86MX"},
+    // Family 6: the EX and EX2 share model 0; the DX3 is model 1.
+    {0x00000600, "Vortex86EX/EX2"},
+    {0x00000610, "Vortex86DX3"},
     {0xFFFFFFFF, "-Unknown model-"},
 }};
 
