@@ -46,6 +46,15 @@ TEST(MixedCores, CacheLinesDescribeEveryCore) {
        "36864 KB"},
       {"intel/intel-0C0662-arrowlake-hx.txt", "8 x 112 KB + 16 x 96 KB",
        "8 x 3072 KB + 4 x 4096 KB", "36864 KB"},
+      // Two low-power E-cores without L3 share one L2 with the E-cores' kind.
+      {"intel/intel-0A06A4-meteorlake-h.txt", "4 x 112 KB + 10 x 96 KB",
+       "4 x 2048 KB + 3 x 2048 KB", "18432 KB"},
+      // The E-cores have no L3: started on one, the L3 is still the P-cores'.
+      {"intel/intel-0B06D1-lunarlake.txt", "4 x 112 KB + 4 x 96 KB", "4 x 2560 KB + 1 x 4096 KB",
+       "12288 KB"},
+      // Zen 5 and Zen 5c: two kinds of the same sizes, two L3 caches.
+      {"amd/amd-B20F40-strixpoint.txt", "4 x 80 KB + 8 x 80 KB", "4 x 1024 KB + 8 x 1024 KB",
+       "24576 KB"},
   };
   for (const MixedCase& c : cases) {
     const CpuidDump dump = load_dump(c.dump);
