@@ -30,15 +30,13 @@ constexpr VendorRules kAmdRules{
 
 // AMD's rules in every step but refinement (the product class stays 0); the
 // lookup has no family-5 stepping groups, since there are no such processors.
-constexpr VendorRules kHygonRules{
-    .caches = CacheRules::amd,
-    .counts = CountRules::amd,
-    .refinement = RefineRules::none,
-    .lookup = LookupRules::amd_zen,
-    .core_leaves = CoreLeaves::amd,
-    .virtualization = VirtualizationBit::svm,
-    .amd_lines = true,
-};
+constexpr VendorRules hygon_rules() {
+  VendorRules rules = kAmdRules;
+  rules.refinement = RefineRules::none;
+  rules.lookup = LookupRules::amd_zen;
+  return rules;
+}
+constexpr VendorRules kHygonRules = hygon_rules();
 
 constexpr VendorRules kCentaurRules{
     .caches = CacheRules::centaur,

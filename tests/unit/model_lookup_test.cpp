@@ -213,9 +213,10 @@ TEST(ModelLookup, Cases) {
       {VendorId::hygon, kLong, 0x00900F22, "Dhyana C86 3300/5300/7300 series C2-rev."},
       {VendorId::hygon, kLong, 0x00910F00, "C86-4G 3400 series A0-rev."},
       {VendorId::hygon, kLong, 0x00900F03, "-Unknown model-"},
-      {VendorId::hygon, kLong, 0x00940F00, "-Unknown model-"},
+      {VendorId::hygon, kLong, 0x00900F40, "-Unknown model-"},
       {VendorId::hygon, kShort, 0x00900F03, "Dhyana C86"},
-      {VendorId::hygon, kShort, 0x00970F01, "C86-4G"},
+      {VendorId::hygon, kShort, 0x00910F01, "C86-4G"},
+      {VendorId::hygon, kShort, 0x00900F40, "-Unknown-"},
       {VendorId::hygon, kShort, 0x00950F00, "-Unknown-"},
       // The single tables of the later makers: one row per model under both
       // rules, exact rows before the model row.

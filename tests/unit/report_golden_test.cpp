@@ -54,6 +54,8 @@ CpuidDump coppermine() {
 const std::vector<Form> kRecentHybridForms =
     TAVRIK32_RECENT_MODELS ? std::vector<Form>{kStandard, kVerbose, kShort, kXmlForm}
                            : std::vector<Form>{};
+const std::vector<Form> kRecentVerboseXml =
+    TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose, kXmlForm} : std::vector<Form>{};
 const std::vector<Form> kRecentVerboseJson =
     TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose, kJsonForm} : std::vector<Form>{};
 
@@ -97,6 +99,15 @@ const std::vector<GoldenMachine>& machines() {
        "other/other-0306C3-genuineiotel-haswell.txt",
        nullptr,
        {kVerbose, kShort, kXmlForm}},
+      // Makers beyond the six vendor texts: Hygon (AMD's rules but refinement),
+      // an x86 emulator (no display name, descriptor caches, one package).
+      {"hygon-c86-3250", "hygon/hygon-900F11-c86-3250.txt", nullptr,
+       {kVerbose, kShort, kXmlForm, kJsonForm}},
+      {"x86-emulator-virtual-cpu", "other/other-000F4A-virtual-cpu.txt", nullptr,
+       {kVerbose, kShort, kXmlForm}},
+      // Zhaoxin, named by the added Centaur table: one package of eight cores
+      // counted by leaf 4 and the survey, its L3 from leaf 4.
+      {"zhaoxin-kx-7000", "centaur/centaur-0607B1-zhaoxin-kx-7000.txt", nullptr, kRecentVerboseXml},
       // Processors that only the added model tables name, hybrid ones whose
       // cache lines describe both kinds of core. Each run starts on an E-core
       // and reports what a start on a P-core does. A Core i9 with 14 cores

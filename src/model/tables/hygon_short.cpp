@@ -5,17 +5,13 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 9> kHygonShortRows = {{
+constexpr std::array<ModelEntry, 5> kHygonShortRows = {{
     // Models 0 to 2: the Dhyana generations of the C86 3000, 5000 and 7000
     // series.
     {0x00900F00, "Dhyana C86"},
     {0x00900F10, "Dhyana C86"},
     {0x00900F20, "Dhyana C86"},
-    // Models 4, 6, 7 and 8 (7 and 8 with AVX-512) and 10h: the C86-4G.
-    {0x00940F00, "C86-4G"},
-    {0x00960F00, "C86-4G"},
-    {0x00970F00, "C86-4G"},
-    {0x00980F00, "C86-4G"},
+    // Model 10h: the C86-4G.
     {0x00910F00, "C86-4G"},
     {0xFFFFFFFF, "-Unknown-"},
 }};

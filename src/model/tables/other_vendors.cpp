@@ -1,8 +1,9 @@
-// The model tables of Cyrix, Centaur (IDT and VIA), Rise and Transmeta. Cyrix
-// and Centaur have a long and a short table; Rise and Transmeta one table for
-// every report. The Cyrix long texts follow the vendor name "Cyrix" directly,
-// hence their leading space or slash; the Cyrix short texts carry the vendor
-// name themselves.
+// The model tables of the makers other than Intel, AMD and Hygon: Cyrix,
+// Centaur (IDT and VIA), Rise, Transmeta, DM&P, NSC, SiS, RDC, UMC, NexGen and
+// the x86 emulators. Cyrix and Centaur have a long and a short table; the
+// others one table for every report. The Cyrix long texts follow the vendor
+// name "Cyrix" directly, hence their leading space or slash; the Cyrix short
+// texts carry the vendor name themselves.
 #include "model/tables/model_tables.h"
 
 namespace tavrik {
@@ -97,6 +98,99 @@ static_assert(fallback_row_is_last_and_only(kTransmetaRows));
 static_assert(keys_are_distinct(kTransmetaRows));
 static_assert(texts_are_printable_and_fit(kTransmetaRows));
 
+// The DM&P Vortex86 table, for every report. A row with stepping 0 answers for
+// every stepping of its model.
+constexpr std::array<ModelEntry, 5> kVortex86Rows = {{
+    // Family 5: the single-core systems on a chip.
+    {0x00000520, "Vortex86DX"},
+    {0x00000580, "Vortex86MX"},
+    // Family 6: the EX and EX2 share model 0; the DX3 is model 1.
+    {0x00000600, "Vortex86EX/EX2"},
+    {0x00000610, "Vortex86DX3"},
+    {0xFFFFFFFF, "-Unknown model-"},
+}};
+
+static_assert(fallback_row_is_last_and_only(kVortex86Rows));
+static_assert(keys_are_distinct(kVortex86Rows));
+static_assert(texts_are_printable_and_fit(kVortex86Rows));
+
+// The National Semiconductor Geode table, for every report. A row with
+// stepping 0 answers for every stepping of its model.
+constexpr std::array<ModelEntry, 3> kNscRows = {{
+    // The GX1 (the MediaGX of Cyrix under its new maker) and the GX2. The
+    // Geode LX reports AMD's vendor text and is named by AMD's tables.
+    {0x00000540, "Geode GX1/GXLV"},
+    {0x00000550, "Geode GX2"},
+    {0xFFFFFFFF, "-Unknown model-"},
+}};
+
+static_assert(fallback_row_is_last_and_only(kNscRows));
+static_assert(keys_are_distinct(kNscRows));
+static_assert(texts_are_printable_and_fit(kNscRows));
+
+// The SiS table, for every report. A row with stepping 0 answers for every
+// stepping of its model.
+constexpr std::array<ModelEntry, 2> kSisRows = {{
+    // The SiS 550, 551 and 552 systems on a chip, whose core became the
+    // first Vortex86.
+    {0x00000500, "55x"},
+    {0xFFFFFFFF, "-Unknown model-"},
+}};
+
+static_assert(fallback_row_is_last_and_only(kSisRows));
+static_assert(keys_are_distinct(kSisRows));
+static_assert(texts_are_printable_and_fit(kSisRows));
+
+// The RDC table, for every report. A row with stepping 0 answers for every
+// stepping of its model.
+constexpr std::array<ModelEntry, 2> kRdcRows = {{
+    // The IAD 100 system on a chip: family 5 model 8.
+    {0x00000580, "IAD 100"},
+    {0xFFFFFFFF, "-Unknown model-"},
+}};
+
+static_assert(fallback_row_is_last_and_only(kRdcRows));
+static_assert(keys_are_distinct(kRdcRows));
+static_assert(texts_are_printable_and_fit(kRdcRows));
+
+// The UMC table, for every report. A row with stepping 0 answers for every
+// stepping of its model.
+constexpr std::array<ModelEntry, 3> kUmcRows = {{
+    // The 486-class U5 processors.
+    {0x00000410, "U5D (486DX class)"},
+    {0x00000420, "U5S Green CPU (486SX class)"},
+    {0xFFFFFFFF, "-Unknown model-"},
+}};
+
+static_assert(fallback_row_is_last_and_only(kUmcRows));
+static_assert(keys_are_distinct(kUmcRows));
+static_assert(texts_are_printable_and_fit(kUmcRows));
+
+// The NexGen table, for every report. A row with stepping 0 answers for every
+// stepping of its model.
+constexpr std::array<ModelEntry, 4> kNexgenRows = {{
+    // The Nx586 by clock grade: stepping 4 is the P100, stepping 6 the P120;
+    // the model row after them answers for the other steppings.
+    {0x00000504, "Nx586 P100"},
+    {0x00000506, "Nx586 P120"},
+    {0x00000500, "Nx586"},
+    {0xFFFFFFFF, "-Unknown model-"},
+}};
+
+static_assert(fallback_row_is_last_and_only(kNexgenRows));
+static_assert(keys_are_distinct(kNexgenRows));
+static_assert(texts_are_printable_and_fit(kNexgenRows));
+
+// The table of the x86 emulators (Windows on ARM, Rosetta 2): whatever signature
+// an emulator reports, it is named for what it is.
+constexpr std::array<ModelEntry, 1> kEmulatorRows = {{
+    {0xFFFFFFFF, "x86 emulator"},
+}};
+
+static_assert(fallback_row_is_last_and_only(kEmulatorRows));
+static_assert(keys_are_distinct(kEmulatorRows));
+static_assert(texts_are_printable_and_fit(kEmulatorRows));
+
 }  // namespace
 
 ModelTable cyrix_long_table() {
@@ -116,6 +210,27 @@ ModelTable rise_table() {
 }
 ModelTable transmeta_table() {
   return kTransmetaRows;
+}
+ModelTable vortex86_table() {
+  return kVortex86Rows;
+}
+ModelTable nsc_table() {
+  return kNscRows;
+}
+ModelTable sis_table() {
+  return kSisRows;
+}
+ModelTable rdc_table() {
+  return kRdcRows;
+}
+ModelTable umc_table() {
+  return kUmcRows;
+}
+ModelTable nexgen_table() {
+  return kNexgenRows;
+}
+ModelTable emulator_table() {
+  return kEmulatorRows;
 }
 
 }  // namespace tavrik
