@@ -66,7 +66,7 @@ void write_banner(RunContext& ctx) {
 
 }  // namespace
 
-int run_program(Platform& platform) {
+void run_program(Platform& platform) {
   ProcessorState state;
   const OptionScan scan = scan_options(platform.option_text());
   RunContext ctx{state, scan.flags, platform};
@@ -74,7 +74,7 @@ int run_program(Platform& platform) {
   if (scan.help) {
     write_banner(ctx);
     write_text(ctx, kHelpText);
-    return 0;
+    return;
   }
 
   const OptionFlags& options = ctx.options;
@@ -82,14 +82,14 @@ int run_program(Platform& platform) {
   // XML, then the one-line forms.
   if (options.has(kAllDump)) {
     write_all_processor_dump(ctx);
-    return 0;
+    return;
   }
   if (options.has(kJson)) {
     if (platform.cpuid_supported()) {
       detect_processor(ctx);
     }
     report_json(ctx, build_texts().release_version);
-    return 0;
+    return;
   }
   const bool one_line = options.has(kShortDisplay) || options.has(kFrequencyOnly);
   if (options.has(kXml)) {
@@ -107,7 +107,7 @@ int run_program(Platform& platform) {
     } else {
       write_text(ctx, kRefusal);
     }
-    return 0;
+    return;
   }
 
   detect_processor(ctx);
@@ -123,7 +123,6 @@ int run_program(Platform& platform) {
   } else {
     report_standard(ctx);
   }
-  return 0;
 }
 
 }  // namespace tavrik

@@ -1,5 +1,6 @@
 // The whole program on a machine whose every answer comes from the input: it
-// must end normally with exit code 0, and an XML document must be well formed.
+// must end normally (no crash, no sanitizer finding), and an XML document
+// must be well formed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,9 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavrik::fuzz::FuzzPlatform platform(data, size);
-  if (tavrik::run_program(platform) != 0) {
-    __builtin_trap();
-  }
+  tavrik::run_program(platform);
   const std::string& out = platform.output();
   if (out.rfind("<?xml", 0) == 0) {
     const std::string fault = tavrik::fuzz::xml_fault(out);

@@ -30,10 +30,10 @@ struct ReportLines {
 
 ReportLines verbose_lines(const CpuidDump& dump) {
   const std::string report = run_program_on(dump, default_facts(dump), "/V /C");
-  return {line_after(report, " CPU Vendor and Model: "), line_after(report, " System CPU count    : "),
-          line_after(report, " Size of L1 cache    : "),
-          line_after(report, " Integrated L2 cache : "),
-          line_after(report, " Integrated L3 cache : ")};
+  return {
+      line_after(report, " CPU Vendor and Model: "), line_after(report, " System CPU count    : "),
+      line_after(report, " Size of L1 cache    : "), line_after(report, " Integrated L2 cache : "),
+      line_after(report, " Integrated L3 cache : ")};
 }
 
 struct MakerCase {

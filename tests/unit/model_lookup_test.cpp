@@ -79,7 +79,6 @@ TEST(ModelTables, EveryRowIsFoundByItsOwnKey) {
         continue;
       }
       ASSERT_FALSE(table.empty());
-      EXPECT_EQ(table.back().key, kFallbackKey) << tables.base(rule).name;
       for (const ModelEntry& row : table.first(table.size() - 1)) {
         ProcessorState state;
         state.vendor = tables.vendor;

@@ -101,9 +101,13 @@ const std::vector<GoldenMachine>& machines() {
        {kVerbose, kShort, kXmlForm}},
       // Makers beyond the six vendor texts: Hygon (AMD's rules but refinement),
       // an x86 emulator (no display name, descriptor caches, one package).
-      {"hygon-c86-3250", "hygon/hygon-900F11-c86-3250.txt", nullptr,
+      {"hygon-c86-3250",
+       "hygon/hygon-900F11-c86-3250.txt",
+       nullptr,
        {kVerbose, kShort, kXmlForm, kJsonForm}},
-      {"x86-emulator-virtual-cpu", "other/other-000F4A-virtual-cpu.txt", nullptr,
+      {"x86-emulator-virtual-cpu",
+       "other/other-000F4A-virtual-cpu.txt",
+       nullptr,
        {kVerbose, kShort, kXmlForm}},
       // Zhaoxin, named by the added Centaur table: one package of eight cores
       // counted by leaf 4 and the survey, its L3 from leaf 4.
