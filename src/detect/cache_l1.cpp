@@ -30,7 +30,8 @@ enum class Leaf4Handover { yes, no };
 // still add their descriptors.
 uint32_t descriptor_l1_kb(Platform& p, uint32_t max_std_leaf, Leaf4Handover handover) {
   uint32_t kb = 0;
-  for (const uint32_t value : leaf2_registers(p).span()) {
+  const Leaf2Registers registers = leaf2_registers(p);
+  for (const uint32_t value : registers.span()) {
     for (const uint8_t byte : descriptor_bytes(value)) {
       if (byte == kDescriptorUseLeaf4 && handover == Leaf4Handover::yes) {
         if (max_std_leaf >= 4) {

@@ -38,7 +38,8 @@ uint32_t extended_l2_kb(Platform& p) {
 // size wins, and "none" settles it too. Unsettled: kCacheUnknown.
 uint32_t intel_descriptor_l2_kb(Platform& p, uint32_t sig, uint32_t max_std_leaf) {
   const bool below_family_f = short_signature(sig) < 0xF00;
-  for (const uint32_t value : leaf2_registers(p).span()) {
+  const Leaf2Registers registers = leaf2_registers(p);
+  for (const uint32_t value : registers.span()) {
     // The nibble rule: 0x40-0x45 and 0x80-0x85, recognised in the lowest
     // byte only, give none or 64 KB times a power of two.
     const uint8_t lowest = static_cast<uint8_t>(value & 0xFF);
@@ -126,7 +127,8 @@ uint32_t descriptor_l2_kb(Platform& p) {
   if (const uint32_t kb = extended_l2_kb(p); kb != 0) {
     return kb;
   }
-  for (const uint32_t value : leaf2_registers(p).span()) {
+  const Leaf2Registers registers = leaf2_registers(p);
+  for (const uint32_t value : registers.span()) {
     for (const uint8_t byte : descriptor_bytes(value)) {
       if (byte == kDescriptor49) {
         return kL2Descriptor49Kb;
@@ -173,7 +175,8 @@ uint32_t l2_sharing(const ProcessorState& s, Platform& p) {
     return 0;
   }
   uint32_t sharing = 0;
-  for (const CacheEntry& entry : deterministic_cache_entries(p, 4).span()) {
+  const CacheEntries entries = deterministic_cache_entries(p, 4);
+  for (const CacheEntry& entry : entries.span()) {
     if (entry.level() == 2) {
       sharing = entry.sharing;
     }

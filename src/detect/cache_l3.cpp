@@ -21,7 +21,8 @@ constexpr DescriptorSize kL3Descriptors[] = {
 // The Intel L3 descriptors of leaf 2; the first register that settles the
 // size wins. Unsettled: kCacheUnknown.
 uint32_t intel_descriptor_l3_kb(Platform& p, uint32_t max_std_leaf) {
-  for (const uint32_t value : leaf2_registers(p).span()) {
+  const Leaf2Registers registers = leaf2_registers(p);
+  for (const uint32_t value : registers.span()) {
     for (const uint8_t byte : descriptor_bytes(value)) {
       if (byte == kDescriptorNoL3) {
         return kCacheNone;
@@ -73,7 +74,8 @@ uint32_t amd_l3_kb(Platform& p, uint32_t sign) {
 // The descriptor-only rule: the first L3 descriptor of leaf 2 (0x49, which
 // these processors read as an L2, aside); none found is no L3.
 uint32_t descriptor_l3_kb(Platform& p) {
-  for (const uint32_t value : leaf2_registers(p).span()) {
+  const Leaf2Registers registers = leaf2_registers(p);
+  for (const uint32_t value : registers.span()) {
     for (const uint8_t byte : descriptor_bytes(value)) {
       if (byte == kDescriptor49) {
         continue;

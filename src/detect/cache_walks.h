@@ -19,7 +19,9 @@ namespace tavrik {
 struct Leaf2Registers {
   std::array<uint32_t, 4> values = {};
   uint32_t count = 0;
-  std::span<const uint32_t> span() const { return {values.data(), count}; }
+  // Only of a named object: the span of a temporary would outlive it.
+  std::span<const uint32_t> span() const& { return {values.data(), count}; }
+  std::span<const uint32_t> span() const&& = delete;
 };
 
 // Executes leaf 2 once; its repeat count is not honoured.
@@ -68,7 +70,9 @@ struct CacheEntry {
 struct CacheEntries {
   std::array<CacheEntry, kMaxCacheSubleaves> entries = {};
   uint32_t count = 0;
-  std::span<const CacheEntry> span() const { return {entries.data(), count}; }
+  // Only of a named object: the span of a temporary would outlive it.
+  std::span<const CacheEntry> span() const& { return {entries.data(), count}; }
+  std::span<const CacheEntry> span() const&& = delete;
   bool operator==(const CacheEntries& other) const;
 };
 
