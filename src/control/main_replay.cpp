@@ -111,9 +111,11 @@ int main(int argc, char** argv) {
         error.line == 0 ? request.dump_file : request.dump_file + ":" + std::to_string(error.line);
     return fail(where + ": " + error.message);
   }
-  tavrik::MachineFacts facts = tavrik::default_facts(dump);
-  if (!tavrik::apply_settings(request.settings, facts, message)) {
-    return fail(message);
+  tavrik::MachineFacts facts;
+  if (!tavrik::dump_machine_facts(dump, request.settings, facts, error)) {
+    return fail(error.line == 0
+                    ? error.message
+                    : request.dump_file + ":" + std::to_string(error.line) + ": " + error.message);
   }
   tavrik::SimulatedPlatform platform(std::move(dump), std::move(facts), request.option_text);
   tavrik::run_program(platform);

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavrik::DumpError error;
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (tavrik::parse_cpuid_dump(text, dump, error)) {
-    if (dump.processors.empty()) {
+    // Only a dump of a machine without CPUID may hold no processor.
+    if (dump.processors.empty() && dump.settings_line == 0) {
       __builtin_trap();
     }
     tavrik::SimulatedPlatform platform(std::move(dump), tavrik::MachineFacts{});

@@ -83,10 +83,45 @@ done << 'CASES'
 --groups=65536 a whole number of processor groups from 1 to 65535
 --affinity=0 a non-zero hexadecimal mask of at most 32 bits (1 to FFFFFFFF)
 --affinity=FFFFFFFFFFFF a non-zero hexadecimal mask of at most 32 bits (1 to FFFFFFFF)
---os=65536.0 MAJOR.MINOR[.BUILD], each part from 0 to 65535
---os=6.1.65536 MAJOR.MINOR[.BUILD], each part from 0 to 65535
+--os=65536.0 MAJOR.MINOR[.BUILD], MAJOR and MINOR from 0 to 65535, BUILD from 0 to 4294967295
+--os=6.1.4294967296 MAJOR.MINOR[.BUILD], MAJOR and MINOR from 0 to 65535, BUILD from 0 to 4294967295
+--service-pack=%7F a text of at most 127 printable ASCII characters, %XX for the character of hexadecimal code XX (%20 a space, %25 a percent sign)
 --start-cpu=1 a processor of the dump within the affinity mask (0)
 CASES
+# A Windows 98 SE record: the build number's high word holds the version,
+# and the debug dump shows its low 16 bits.
+out=$("$replay" --os=4.10.67766446 --service-pack=%20A%20 "$tmp/ok.txt" /D | grep -a 'Windows version')
+check "Windows 98 SE build" " Windows version     : 4.10.2222; 32-bit;  A " "$(printf '%s' "$out" | tr -d '\r')"
+"$replay" "--service-pack=$(printf 'x%.0s' $(seq 127))" "$tmp/ok.txt" /C > "$tmp/out" 2> "$tmp/err"
+check "the longest service pack: exit code" 0 $?
+run_error "service pack too long" "--service-pack takes a text of at most 127" \
+  "--service-pack=$(printf 'x%.0s' $(seq 128))" "$tmp/ok.txt" /C
+
+# The dump's settings line: its defaults yield to the command line; a fault
+# in it is refused like one on the command line, named by file and line.
+{ echo '# settings: --os=5.1.2600 --service-pack=Service%20Pack%203 --wow64=0'; cat "$tmp/ok.txt"; } \
+  > "$tmp/line.txt"
+out=$("$replay" "$tmp/line.txt" /D | grep -a 'Windows version' | tr -d '\r')
+check "settings line" " Windows version     : 5.1.2600; 32-bit; Service Pack 3" "$out"
+out=$("$replay" --os=6.1.7601 "$tmp/line.txt" /D | grep -a 'Windows version' | tr -d '\r')
+check "command line over settings line" " Windows version     : 6.1.7601; 32-bit; Service Pack 3" "$out"
+while IFS='|' read -r setting message; do
+  { echo '# tavrik32 /A'; echo "# settings: --wow64=0 $setting"; cat "$tmp/ok.txt"; } > "$tmp/bad-line.txt"
+  run_error "settings line $setting" "tavrik32-replay: $tmp/bad-line.txt:2: $message" "$tmp/bad-line.txt" /C
+done << 'CASES'
+--bogus|unknown setting '--bogus'
+--os=6|malformed setting '--os=6': --os takes MAJOR.MINOR[.BUILD]
+--threads=0|setting out of range '--threads=0': --threads takes a whole number
+--service-pack=Service Pack|unknown setting 'Pack'
+--start-cpu=1|setting out of range '--start-cpu=1'
+CASES
+run_error "a second settings line" "$tmp/two.txt:2: a second \"# settings:\" line" \
+  "$(printf '# settings:\n# settings:\n' > "$tmp/two.txt"; cat "$tmp/ok.txt" >> "$tmp/two.txt"; echo "$tmp/two.txt")"
+printf '# settings: --no-cpuid\n' > "$tmp/no-cpuid.txt"
+check "a dump of a machine without CPUID" "No CPUID" "$("$replay" "$tmp/no-cpuid.txt" /S)"
+run_error "no block without --no-cpuid" "$tmp/none-line.txt: no \"CPU N:\" block" \
+  "$(printf '# settings: --wow64=0\n' > "$tmp/none-line.txt"; echo "$tmp/none-line.txt")"
+
 # The start processor is checked against the dump and the final mask.
 printf 'CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n' > "$tmp/four.txt"
 for cpu in 1 2 3; do sed -n 2p "$tmp/ok.txt" | sed "1i CPU $cpu:" >> "$tmp/four.txt"; done
@@ -99,7 +134,7 @@ run_error "start beyond the dump" \
 "$replay" --start-cpu=3 "$tmp/four.txt" /S /C > "$tmp/out" 2> "$tmp/err"
 check "start on the last processor: exit code" 0 $?
 "$replay" --counter-hz=10000000000 --clock-mhz=100000 --threads=65535 --groups=65535 \
-  --affinity=FFFFFFFF --os=65535.65535.65535 "$tmp/ok.txt" /C > "$tmp/out" 2> "$tmp/err"
+  --affinity=FFFFFFFF --os=65535.65535.4294967295 "$tmp/ok.txt" /C > "$tmp/out" 2> "$tmp/err"
 check "the largest settings: exit code" 0 $?
 check "the largest settings: stderr" "" "$(cat "$tmp/err")"
 

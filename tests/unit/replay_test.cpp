@@ -171,9 +171,11 @@ TEST(ReplaySettings, RangesOfTheMachine) {
       {"--affinity=0x100000000", false, "non-zero hexadecimal mask of at most 32 bits"},
       {"--affinity=FFFFFFFFFFFF", false, "non-zero hexadecimal mask of at most 32 bits"},
       {"--os=65535.65535.65535", true, ""},
-      {"--os=65536.0", false, "each part from 0 to 65535"},
-      {"--os=6.65536", false, "each part from 0 to 65535"},
-      {"--os=6.1.65536", false, "each part from 0 to 65535"},
+      {"--os=65536.0", false, "MAJOR and MINOR from 0 to 65535"},
+      {"--os=6.65536", false, "MAJOR and MINOR from 0 to 65535"},
+      {"--os=4.10.67766446", true, ""},  // Windows 98 SE: version in the high word
+      {"--os=6.1.4294967295", true, ""},
+      {"--os=6.1.4294967296", false, "BUILD from 0 to 4294967295"},
       {"--registry-mhz=4294967295", true, ""},
       {"--registry-mhz=4294967296", false, "from 0 to 4294967295, or none"},
   };
@@ -193,9 +195,10 @@ TEST(ReplaySettings, RangesOfTheMachine) {
   }
   MachineFacts facts;
   std::string message;
-  ASSERT_TRUE(apply_settings({"--os=65535.65535.65535", "--affinity=0xFFFFFFFF"}, facts, message));
+  ASSERT_TRUE(
+      apply_settings({"--os=65535.65535.4294967295", "--affinity=0xFFFFFFFF"}, facts, message));
   EXPECT_EQ(facts.os_major, 65535u);
-  EXPECT_EQ(facts.os_build, 65535u);
+  EXPECT_EQ(facts.os_build, 4294967295u);
   EXPECT_EQ(facts.affinity, 0xFFFFFFFFu);
   // A registry value set before or after the clock stays; otherwise it follows the clock.
   ASSERT_TRUE(apply_settings({"--registry-mhz=5", "--clock-mhz=3000"}, facts, message));

@@ -114,10 +114,38 @@ bool parse_register_line(const char* p, uint32_t& leaf, uint32_t& subleaf, Cpuid
   return true;
 }
 
+// The words of a settings line after its prefix: the runs of characters
+// between blanks.
+std::vector<std::string> settings_words(const char* p) {
+  std::vector<std::string> words;
+  while (true) {
+    skip_blanks(p);
+    if (*p == '\0') {
+      return words;
+    }
+    const char* start = p;
+    while (*p != '\0' && !is_blank(*p)) {
+      ++p;
+    }
+    words.emplace_back(start, static_cast<size_t>(p - start));
+  }
+}
+
+bool holds_word(const std::vector<std::string>& words, const char* word) {
+  for (const std::string& w : words) {
+    if (w == word) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool parse_cpuid_dump(const std::string& text, CpuidDump& dump, DumpError& error) {
   dump.processors.clear();
+  dump.settings.clear();
+  dump.settings_line = 0;
   bool in_block = false;
   bool seen_unnumbered = false;
   size_t line_number = 0;
@@ -135,6 +163,15 @@ bool parse_cpuid_dump(const std::string& text, CpuidDump& dump, DumpError& error
       return false;
     }
     const char* p = line.c_str();
+    if (line.rfind(kSettingsLinePrefix, 0) == 0) {
+      if (dump.settings_line != 0) {
+        error = {line_number, "a second \"# settings:\" line (the first is line " +
+                                  std::to_string(dump.settings_line) + ")"};
+        return false;
+      }
+      dump.settings = settings_words(p + std::strlen(kSettingsLinePrefix));
+      dump.settings_line = line_number;
+    }
     skip_blanks(p);
     if (*p == '\0' || *p == '#') {
       if (end == text.size()) {
@@ -182,6 +219,9 @@ bool parse_cpuid_dump(const std::string& text, CpuidDump& dump, DumpError& error
     if (end == text.size()) {
       break;
     }
+  }
+  if (dump.processors.empty() && holds_word(dump.settings, "--no-cpuid")) {
+    return true;  // a machine without CPUID has no leaves to hold
   }
   if (dump.processors.empty()) {
     error = {0, "no \"CPU N:\" block"};

@@ -1,7 +1,10 @@
 // A saved CPUID dump in the raw text form of the Debian `cpuid -r` tool:
 // blocks headed "CPU N:" (or "CPU:" for one processor), each holding lines
 //    0xLLLLLLLL 0xSS: eax=0x... ebx=0x... ecx=0x... edx=0x...
-// Lines starting with "#" are comments; blank lines are ignored.
+// Lines starting with "#" are comments; blank lines are ignored. One comment
+// line may begin "# settings:" and hold replay settings, separated by blanks,
+// which the replay tool takes as the dump's own defaults. A dump whose
+// settings line holds --no-cpuid may have no "CPU N:" block.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +23,12 @@ struct DumpProcessor {
 
 struct CpuidDump {
   std::vector<DumpProcessor> processors;  // block i is processor i
+  std::vector<std::string> settings;      // the words of the settings line
+  size_t settings_line = 0;               // its number (1-based); 0 without one
 };
+
+// The text that begins a settings line.
+inline constexpr const char* kSettingsLinePrefix = "# settings:";
 
 struct DumpError {
   size_t line = 0;  // 1-based; 0 for an error about the whole file

@@ -61,11 +61,12 @@ bool parse_hex64(const std::string& text, uint64_t& value) {
 }
 
 // A setting's value as read: the whole numbers it holds (one, or the two or
-// three parts of a version), or "none".
+// three parts of a version; a text's length), or "none", or a text.
 struct SettingValue {
   uint64_t parts[3] = {};
   size_t count = 0;
   bool none = false;
+  std::string text;
 };
 
 using ValueParser = bool (*)(const std::string& text, SettingValue& value);
@@ -121,6 +122,39 @@ bool parse_version(const std::string& text, SettingValue& value) {
   return value.count >= 2;
 }
 
+bool is_printable(char c) {
+  return c >= 0x20 && c <= 0x7E;
+}
+
+// A text of printable ASCII characters, "%XX" standing for the character
+// with the two hexadecimal digits XX (so that a text with blanks can stand
+// in a settings line: "%20" is a space, "%25" the percent sign). Its length
+// is the number that the range bounds.
+bool parse_text(const std::string& text, SettingValue& value) {
+  value.count = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '%') {
+      if (i + 2 >= text.size()) {
+        return false;
+      }
+      const int high = hex_digit(text[i + 1]);
+      const int low = hex_digit(text[i + 2]);
+      if (high < 0 || low < 0) {
+        return false;
+      }
+      c = static_cast<char>(high * 16 + low);
+      i += 2;
+    }
+    if (!is_printable(c)) {
+      return false;
+    }
+    value.text += c;
+  }
+  value.parts[0] = value.text.size();
+  return true;
+}
+
 uint32_t narrow(uint64_t value) {
   return static_cast<uint32_t>(value);
 }
@@ -143,15 +177,22 @@ constexpr uint64_t kMaxCounterHz = 10000000000u;
 constexpr uint64_t kMaxClockKhz = 100000000u;  // 100000 MHz in thousandths
 constexpr uint64_t kMax16 = 0xFFFFu;
 constexpr uint64_t kMax32 = 0xFFFFFFFFu;
+constexpr uint64_t kMaxServicePack = 127;  // the record's 128 bytes hold a NUL
 
 constexpr SettingRule kSettingRules[] = {
     {"--os", "MAJOR.MINOR[.BUILD]", parse_version, 0, kMax16,
-     "MAJOR.MINOR[.BUILD], each part from 0 to 65535", "Windows version (default 10.0.19045)",
+     "MAJOR.MINOR[.BUILD], MAJOR and MINOR from 0 to 65535, BUILD from 0 to 4294967295",
+     "Windows version (default 10.0.19045)",
      [](const SettingValue& v, MachineFacts& f) {
        f.os_major = narrow(v.parts[0]);
        f.os_minor = narrow(v.parts[1]);
        f.os_build = v.count == 3 ? narrow(v.parts[2]) : 0;
      }},
+    {"--service-pack", "TEXT", parse_text, 0, kMaxServicePack,
+     "a text of at most 127 printable ASCII characters, %XX for the character of hexadecimal "
+     "code XX (%20 a space, %25 a percent sign)",
+     "the version record's service-pack text (default empty)",
+     [](const SettingValue& v, MachineFacts& f) { f.service_pack = v.text; }},
     {"--wow64", "0|1", parse_bit, 0, 1, "0 or 1", "a 32-bit process on 64-bit Windows (default 1)",
      [](const SettingValue& v, MachineFacts& f) { f.wow64 = narrow(v.parts[0]); }},
     {"--clock-mhz", "X", parse_clock, 1, kMaxClockKhz,
@@ -228,9 +269,15 @@ const SettingRule* find_rule(const std::string& name) {
   return nullptr;
 }
 
+// The highest value of part `i`: a version's third part is the 32-bit build
+// number; every other part has the rule's range.
+uint64_t part_max(const SettingRule& rule, size_t i) {
+  return rule.parse == parse_version && i == 2 ? kMax32 : rule.max;
+}
+
 bool in_range(const SettingRule& rule, const SettingValue& value) {
   for (size_t i = 0; i < value.count; ++i) {
-    if (value.parts[i] < rule.min || value.parts[i] > rule.max) {
+    if (value.parts[i] < rule.min || value.parts[i] > part_max(rule, i)) {
       return false;
     }
   }
@@ -362,8 +409,12 @@ std::string replay_usage() {
       "\n"
       "Runs tavrik32 on a simulated machine made from DUMPFILE, a CPUID dump in the\n"
       "raw format of the Debian `cpuid -r` tool. OPTION... is the simulated run's\n"
-      "command line (/C /D /F /R /S /V /X /?). --tables lists every model table as\n"
-      "TABLE<TAB>KEY<TAB>TEXT.\n"
+      "command line (/A /C /D /F /J /R /S /V /X /?). --tables lists every model\n"
+      "table as TABLE<TAB>KEY<TAB>TEXT.\n"
+      "\n"
+      "A line of DUMPFILE that begins \"# settings:\" (as `tavrik32 /A` writes one)\n"
+      "holds the machine's own settings, separated by blanks; a setting given here\n"
+      "overrides it.\n"
       "\n"
       "Settings:\n";
   for (const SettingRule& rule : kSettingRules) {
@@ -437,6 +488,21 @@ bool apply_settings(const std::vector<std::string>& settings, MachineFacts& fact
     }
   }
   return true;
+}
+
+bool dump_machine_facts(const CpuidDump& dump, const std::vector<std::string>& settings,
+                        MachineFacts& facts, DumpError& error) {
+  facts = default_facts(dump);
+  // The line on its own first, so that its fault names the line.
+  MachineFacts line_facts = facts;
+  if (!apply_settings(dump.settings, line_facts, error.message)) {
+    error.line = dump.settings_line;
+    return false;
+  }
+  std::vector<std::string> all = dump.settings;
+  all.insert(all.end(), settings.begin(), settings.end());
+  error.line = 0;
+  return apply_settings(all, facts, error.message);
 }
 
 }  // namespace tavrik

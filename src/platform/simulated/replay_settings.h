@@ -35,6 +35,13 @@ MachineFacts default_facts(const CpuidDump& dump);
 bool apply_settings(const std::vector<std::string>& settings, MachineFacts& facts,
                     std::string& message);
 
+// The facts of the machine a dump describes: its defaults, then the
+// settings of its settings line, then `settings` (the command line's), which
+// override the line's. False on a refusal: `error` holds the message, and
+// the settings line's number when the fault is in that line (0 otherwise).
+bool dump_machine_facts(const CpuidDump& dump, const std::vector<std::string>& settings,
+                        MachineFacts& facts, DumpError& error);
+
 // The clock in kHz that a name string states: the first "@ N GHz" (blanks
 // allowed around N), else the first number directly followed by "MHz", else
 // 0 when it states none.
