@@ -81,7 +81,7 @@ void run_program(Platform& platform) {
   // The all-processor dump comes first and stands alone; then JSON, then
   // XML, then the one-line forms.
   if (options.has(kAllDump)) {
-    write_all_processor_dump(ctx);
+    write_all_processor_dump(ctx, build_texts().release_version);
     return;
   }
   if (options.has(kJson)) {

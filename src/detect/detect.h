@@ -19,7 +19,10 @@ void detect_l2_cache(RunContext& ctx);      // l2_kb, l2_sharing
 void detect_l3_cache(RunContext& ctx);      // l3_kb
 void count_processors(RunContext& ctx);     // threads, cores, htt, physical_cpus, ...
 
-// Called by count_processors at fixed points.
+// Called by count_processors at fixed points. count_threads asks the
+// operating system for its logical processors (threads, group_count), by
+// the record's is_wow64.
+void count_threads(RunContext& ctx);
 void survey_apic_ids(RunContext& ctx);
 void correct_core_count(RunContext& ctx);
 

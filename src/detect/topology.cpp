@@ -52,30 +52,6 @@ bool count_from_core_records(RunContext& ctx) {
   return true;
 }
 
-// Logical processors in the system, from the first source that answers.
-void count_threads(RunContext& ctx) {
-  ProcessorState& s = ctx.state;
-  Platform& p = ctx.platform;
-  if (s.is_wow64 == 1 && p.kernel32_present()) {
-    uint32_t groups = 0;
-    if (p.active_processor_group_count(groups) == LookupCall::ok) {
-      const uint16_t active = static_cast<uint16_t>(groups & 0xFFFF);  // a WORD
-      if (active > 1) {
-        s.group_count = active;
-        if (count_from_core_records(ctx)) {
-          return;
-        }
-      }
-    }
-    uint32_t native = 0;
-    if (p.native_system_info_processor_count(native) == LookupCall::ok) {
-      store_threads(s, native);
-      return;
-    }
-  }
-  store_threads(s, p.system_info_processor_count());
-}
-
 // The first of leaf 0xB's subleaves 0 and 1 whose level type is `type`.
 bool find_leaf_b_level(RunContext& ctx, uint32_t type, CpuidRegs& level) {
   for (uint32_t subleaf = 0; subleaf < 2; ++subleaf) {
@@ -184,6 +160,30 @@ void count_physical_processors(ProcessorState& s) {
 }
 
 }  // namespace
+
+// Logical processors in the system, from the first source that answers.
+void count_threads(RunContext& ctx) {
+  ProcessorState& s = ctx.state;
+  Platform& p = ctx.platform;
+  if (s.is_wow64 == 1 && p.kernel32_present()) {
+    uint32_t groups = 0;
+    if (p.active_processor_group_count(groups) == LookupCall::ok) {
+      const uint16_t active = static_cast<uint16_t>(groups & 0xFFFF);  // a WORD
+      if (active > 1) {
+        s.group_count = active;
+        if (count_from_core_records(ctx)) {
+          return;
+        }
+      }
+    }
+    uint32_t native = 0;
+    if (p.native_system_info_processor_count(native) == LookupCall::ok) {
+      store_threads(s, native);
+      return;
+    }
+  }
+  store_threads(s, p.system_info_processor_count());
+}
 
 bool has_leaf4(const ProcessorState& state, Platform& platform) {
   return state.max_std_leaf >= 4 && (platform.cpuid(4, 0).eax & 0x1F) != 0;

@@ -101,6 +101,13 @@ class Platform {
   virtual uint64_t set_thread_affinity_mask(uint64_t mask) = 0;
   // Sleep(0): gives up the rest of the time slice.
   virtual void yield() = 0;
+  // The processors the process may run on, lowest number first: writes up
+  // to `capacity` of their numbers to `numbers` and returns how many there
+  // are (0 when the query fails). On Windows the set bits of the process
+  // mask; on Linux the process's affinity set, which may reach past 64.
+  virtual uint32_t allowed_processors(uint32_t* numbers, uint32_t capacity) = 0;
+  // Binds the thread to the one processor `number`; false when that fails.
+  virtual bool bind_thread_to_processor(uint32_t number) = 0;
 
   // --- timing ---------------------------------------------------------------
   // QueryPerformanceFrequency / QueryPerformanceCounter.

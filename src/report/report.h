@@ -13,8 +13,10 @@ void debug_dump(RunContext& ctx);                                // /D
 void report_json(RunContext& ctx, const char* release_version);  // /J
 // /A: the leaves of every processor the process may use, with the system's
 // answers as replay settings, in the raw dump format that the replay tool
-// reads. Runs on its own: no banner, no detection before it.
-void write_all_processor_dump(RunContext& ctx);
+// reads; the first line names the program by `release_version`. Runs on its
+// own: no banner, no detection before it. The text is built whole and
+// written at once.
+void write_all_processor_dump(RunContext& ctx, const char* release_version);
 
 // The XML declaration, the document's start and its head (ident, version,
 // copyright), which start-up writes before the CPUID test.

@@ -108,6 +108,17 @@ class FuzzPlatform : public Platform {
   }
   uint64_t set_thread_affinity_mask(uint64_t) override { return in_.flag() ? 1 : 0; }
   void yield() override {}
+  uint32_t allowed_processors(uint32_t* numbers, uint32_t capacity) override {
+    // Ascending numbers, each a step of 1 to 4 above the one before.
+    const uint32_t count = in_.byte() % 40;
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < count && i < capacity; ++i) {
+      n += (i == 0 ? 0 : 1) + in_.byte() % 4;
+      numbers[i] = n;
+    }
+    return count;
+  }
+  bool bind_thread_to_processor(uint32_t) override { return in_.flag(); }
 
   bool query_performance_frequency(uint64_t& frequency) override {
     frequency = in_.u64();

@@ -248,6 +248,64 @@ uint64_t LinuxPlatform::set_thread_affinity_mask(uint64_t mask) {
   return previous != 0 ? previous : mask;
 }
 
+uint32_t LinuxPlatform::allowed_processors(uint32_t* numbers, uint32_t capacity) {
+  // The kernel refuses a set smaller than its own: the set grows until it
+  // fits.
+  for (int size = 1024; size <= 65536; size *= 2) {
+    cpu_set_t* set = CPU_ALLOC(size);
+    if (set == nullptr) {
+      last_error_ = ENOMEM;
+      return 0;
+    }
+    const size_t bytes = CPU_ALLOC_SIZE(size);
+    CPU_ZERO_S(bytes, set);
+    if (sched_getaffinity(0, bytes, set) == 0) {
+      uint32_t count = 0;
+      for (int n = 0; n < size; ++n) {
+        if (CPU_ISSET_S(n, bytes, set)) {
+          if (count < capacity) {
+            numbers[count] = static_cast<uint32_t>(n);
+          }
+          ++count;
+        }
+      }
+      CPU_FREE(set);
+      return count;
+    }
+    const int error = errno;
+    CPU_FREE(set);
+    if (error != EINVAL) {
+      last_error_ = static_cast<uint32_t>(error);
+      return 0;
+    }
+  }
+  return 0;
+}
+
+bool LinuxPlatform::bind_thread_to_processor(uint32_t number) {
+  const int size = static_cast<int>(number) + 1;
+  cpu_set_t* set = CPU_ALLOC(size);
+  if (set == nullptr) {
+    last_error_ = ENOMEM;
+    return false;
+  }
+  const size_t bytes = CPU_ALLOC_SIZE(size);
+  CPU_ZERO_S(bytes, set);
+  CPU_SET_S(number, bytes, set);
+  const bool bound = sched_setaffinity(0, bytes, set) == 0;
+  if (!bound) {
+    last_error_ = static_cast<uint32_t>(errno);
+  }
+  CPU_FREE(set);
+  if (bound) {
+    // The mask a later binding reports as the one before it; beyond 64
+    // processors it is queried again.
+    thread_mask_ = number < 64 ? uint64_t{1} << number : 0;
+    just_bound_ = true;
+  }
+  return bound;
+}
+
 void LinuxPlatform::yield() {
   // The kernel returns from sched_setaffinity with the thread already on a
   // processor of the new mask, so the yield that follows a binding (which

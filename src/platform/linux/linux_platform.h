@@ -42,6 +42,8 @@ class LinuxPlatform : public RealProcessorPlatform {
   bool process_affinity_mask(uint64_t& process_mask, uint64_t& system_mask) override;
   uint64_t set_thread_affinity_mask(uint64_t mask) override;
   void yield() override;
+  uint32_t allowed_processors(uint32_t* numbers, uint32_t capacity) override;
+  bool bind_thread_to_processor(uint32_t number) override;
 
   bool query_performance_frequency(uint64_t& frequency) override;
   bool query_performance_counter(uint64_t& counter) override;

@@ -164,6 +164,27 @@ uint64_t SimulatedPlatform::set_thread_affinity_mask(uint64_t mask) {
   return previous;
 }
 
+uint32_t SimulatedPlatform::allowed_processors(uint32_t* numbers, uint32_t capacity) {
+  if (facts_.affinity_query_fails) {
+    last_error_ = facts_.last_error_code;
+    return 0;
+  }
+  uint32_t count = 0;
+  for (uint32_t n = 0; n < 64; ++n) {
+    if (((facts_.affinity >> n) & 1) != 0) {
+      if (count < capacity) {
+        numbers[count] = n;
+      }
+      ++count;
+    }
+  }
+  return count;
+}
+
+bool SimulatedPlatform::bind_thread_to_processor(uint32_t number) {
+  return number < 64 && set_thread_affinity_mask(uint64_t{1} << number) != 0;
+}
+
 void SimulatedPlatform::yield() {
   attempt_pending_ = true;
 }

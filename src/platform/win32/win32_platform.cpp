@@ -160,6 +160,31 @@ uint64_t Win32Platform::set_thread_affinity_mask(uint64_t mask) {
   return SetThreadAffinityMask(GetCurrentThread(), static_cast<DWORD_PTR>(mask));
 }
 
+uint32_t Win32Platform::allowed_processors(uint32_t* numbers, uint32_t capacity) {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) == FALSE) {
+    return 0;
+  }
+  uint32_t count = 0;
+  for (uint32_t n = 0; n < sizeof(DWORD_PTR) * 8; ++n) {
+    if (((process >> n) & 1) != 0) {
+      if (count < capacity) {
+        numbers[count] = n;
+      }
+      ++count;
+    }
+  }
+  return count;
+}
+
+bool Win32Platform::bind_thread_to_processor(uint32_t number) {
+  if (number >= sizeof(DWORD_PTR) * 8) {
+    return false;
+  }
+  return SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << number) != 0;
+}
+
 void Win32Platform::yield() {
   Sleep(0);
 }
