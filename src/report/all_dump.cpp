@@ -72,10 +72,13 @@ class BlockReader {
  public:
   explicit BlockReader(Platform& platform) : platform_(platform) {}
 
+  // A subleaf that two walks read is executed once.
   CpuidRegs read(uint32_t leaf, uint32_t subleaf) {
-    const CpuidRegs regs = platform_.cpuid(leaf, subleaf);
-    leaves_[{leaf, subleaf}] = regs;
-    return regs;
+    const auto [it, added] = leaves_.try_emplace({leaf, subleaf});
+    if (added) {
+      it->second = platform_.cpuid(leaf, subleaf);
+    }
+    return it->second;
   }
   const Leaves& leaves() const { return leaves_; }
 
@@ -266,8 +269,19 @@ std::string system_settings(RunContext& ctx) {
   return line;
 }
 
-// The counter and the registry, after the affinity mask.
-std::string timer_and_registry_settings(Platform& p) {
+// Whether the program looks for the dual-processor AMD chipset on this
+// processor: an AMD processor of family 6 (the K7), by its leaves 0 and 1.
+bool reads_athlon_mp_chipset(const Leaves& leaves) {
+  const auto leaf0 = leaves.find({0, 0});
+  const auto leaf1 = leaves.find({1, 0});
+  return leaf0 != leaves.end() && leaf1 != leaves.end() && leaf0->second.ebx == 0x68747541 &&
+         leaf0->second.edx == 0x69746E65 && leaf0->second.ecx == 0x444D4163 &&
+         ((leaf1->second.eax >> 8) & 0xF) == 6;
+}
+
+// The counter and the registry, after the affinity mask. The chipset's keys
+// are opened only where the program opens them.
+std::string timer_and_registry_settings(Platform& p, bool athlon_mp_keys) {
   std::string line;
   // A failed query, or a frequency no counter has, is left to the default.
   uint64_t frequency = 0;
@@ -278,7 +292,8 @@ std::string timer_and_registry_settings(Platform& p) {
   add_setting(line, "--registry-mhz=" + (p.registry_dword(kProcessorKey, kMhzValue, mhz)
                                              ? std::to_string(mhz)
                                              : std::string("none")));
-  if (p.registry_key_opens(kAthlonMpKey1) || p.registry_key_opens(kAthlonMpKey2)) {
+  if (athlon_mp_keys &&
+      (p.registry_key_opens(kAthlonMpKey1) || p.registry_key_opens(kAthlonMpKey2))) {
     add_setting(line, "--athlon-mp-chipset");
   }
   return line;
@@ -310,7 +325,7 @@ void write_all_processor_dump(RunContext& ctx, const char* release_version) {
     // No leaves to read and no time-stamp counter to time.
     out += " --no-cpuid";
     out += system_settings(ctx);
-    out += timer_and_registry_settings(p);
+    out += timer_and_registry_settings(p, false);
     out += kCrLf;
     write_bytes(ctx, out.data(), out.size());
     return;
@@ -338,7 +353,7 @@ void write_all_processor_dump(RunContext& ctx, const char* release_version) {
   char hex[24];
   std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(mask));
   out += std::string(" --affinity=") + hex;
-  out += timer_and_registry_settings(p);
+  out += timer_and_registry_settings(p, reads_athlon_mp_chipset(blocks.front()));
   const auto leaf1 = blocks.back().find({1, 0});
   if (leaf1 != blocks.back().end() && (leaf1->second.edx & feature_mask(cpuid::kTsc)) != 0) {
     out += clock_setting(ctx);

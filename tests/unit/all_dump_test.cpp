@@ -12,7 +12,8 @@ namespace {
 
 // The forms compared: the five of the native round trip and those the
 // simulated clock and registry make exact as well.
-const char* const kForms[] = {"/V /C", "/X /C", "/S /C", "/D", "/J /C", "", "/V", "/F", "/S /R"};
+const char* const kForms[] = {"/V /C", "/X /C", "/S /C", "/D", "/J /C",
+                              "",      "/V",    "/F",    "/J", "/S /R"};
 
 MachineFacts facts_of(const CpuidDump& dump, const std::vector<std::string>& settings) {
   MachineFacts facts;
