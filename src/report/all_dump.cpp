@@ -1,7 +1,6 @@
 // The all-processor dump (/A): every processor's leaves in the raw dump
 // format, for the replay tool, after the system's answers written as the
 // replay tool's settings.
-#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -212,15 +211,31 @@ Leaves read_block(Platform& platform) {
   return r.leaves();
 }
 
+// `digits` lower-case hexadecimal digits of the value, after "0x".
+void append_hex(std::string& out, uint32_t value, int digits) {
+  out += "0x";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+    out += "0123456789abcdef"[(value >> shift) & 0xF];
+  }
+}
+
+// One block: "CPU n:", then one line per leaf and subleaf,
+//    0xLLLLLLLL 0xSS: eax=0x... ebx=0x... ecx=0x... edx=0x...
 void append_block(std::string& out, size_t number, const Leaves& leaves) {
-  char line[96];
-  std::snprintf(line, sizeof line, "CPU %zu:\r\n", number);
-  out += line;
+  out += "CPU " + std::to_string(number) + ":\r\n";
   for (const auto& [key, regs] : leaves) {
-    std::snprintf(line, sizeof line,
-                  "   0x%08x 0x%02x: eax=0x%08x ebx=0x%08x ecx=0x%08x edx=0x%08x\r\n", key.first,
-                  key.second, regs.eax, regs.ebx, regs.ecx, regs.edx);
-    out += line;
+    out += "   ";
+    append_hex(out, key.first, 8);
+    out += ' ';
+    append_hex(out, key.second, 2);
+    out += ":";
+    const char* names[] = {" eax=", " ebx=", " ecx=", " edx="};
+    const uint32_t values[] = {regs.eax, regs.ebx, regs.ecx, regs.edx};
+    for (int i = 0; i < 4; ++i) {
+      out += names[i];
+      append_hex(out, values[i], 8);
+    }
+    out += kCrLf;
   }
 }
 
@@ -335,7 +350,9 @@ void write_all_processor_dump(RunContext& ctx, const char* release_version) {
   // Every processor the process may run on, lowest first; one the thread
   // cannot be bound to is left out. Without any, the one it is on.
   std::vector<uint32_t> allowed(p.allowed_processors(nullptr, 0));
-  allowed.resize(p.allowed_processors(allowed.data(), static_cast<uint32_t>(allowed.size())));
+  const uint32_t listed =
+      p.allowed_processors(allowed.data(), static_cast<uint32_t>(allowed.size()));
+  allowed.resize(listed < allowed.size() ? listed : allowed.size());
   std::vector<Leaves> blocks;
   for (const uint32_t number : allowed) {
     if (!p.bind_thread_to_processor(number)) {
@@ -350,9 +367,11 @@ void write_all_processor_dump(RunContext& ctx, const char* release_version) {
 
   // The blocks are the processors of the mask, at most 32 of them.
   const uint64_t mask = blocks.size() >= 32 ? 0xFFFFFFFFu : (uint64_t{1} << blocks.size()) - 1;
-  char hex[24];
-  std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(mask));
-  out += std::string(" --affinity=") + hex;
+  std::string hex;
+  for (uint64_t rest = mask; rest != 0; rest >>= 4) {
+    hex.insert(hex.begin(), "0123456789ABCDEF"[rest & 0xF]);
+  }
+  out += " --affinity=" + hex;
   out += timer_and_registry_settings(p, reads_athlon_mp_chipset(blocks.front()));
   const auto leaf1 = blocks.back().find({1, 0});
   if (leaf1 != blocks.back().end() && (leaf1->second.edx & feature_mask(cpuid::kTsc)) != 0) {
