@@ -1,12 +1,15 @@
 // The whole program on a machine whose every answer comes from the input: it
-// must end normally (no crash, no sanitizer finding), and an XML document
-// must be well formed.
+// must end normally (no crash, no sanitizer finding), an XML document must
+// be well formed, and an /A dump must be one the replay tool takes, settings
+// line and all.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "control/startup.h"
 #include "fuzz_platform.h"
+#include "platform/simulated/cpuid_dump.h"
+#include "platform/simulated/replay_settings.h"
 #include "xml_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,6 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fault.empty()) {
       std::fprintf(stderr, "options [%s]: %s\n%s\n", platform.options().c_str(), fault.c_str(),
                    out.c_str());
+      __builtin_trap();
+    }
+  }
+  if (out.rfind("# tavrik32 ", 0) == 0) {
+    tavrik::CpuidDump dump;
+    tavrik::DumpError error;
+    tavrik::MachineFacts facts;
+    if (!tavrik::parse_cpuid_dump(out, dump, error) ||
+        !tavrik::dump_machine_facts(dump, {}, facts, error)) {
+      std::fprintf(stderr, "options [%s]: line %zu: %s\n%s\n", platform.options().c_str(),
+                   error.line, error.message.c_str(), out.substr(0, 2000).c_str());
       __builtin_trap();
     }
   }
