@@ -174,11 +174,15 @@ constexpr bool rows_are_well_formed() {
       }
     }
   }
+  // Texts are told apart by their places: the addresses of two literals are
+  // no constants to compare.
   for (size_t i = 0; i < kRows.size(); ++i) {
-    for (const char* a : kRows[i].texts) {
-      for (size_t j = 0; j < kRows.size() && a != nullptr; ++j) {
-        for (const char* b : kRows[j].texts) {
-          if (b != nullptr && a != b && same_text(a, b)) {
+    for (size_t a = 0; a < kMaxVendorTexts; ++a) {
+      for (size_t j = 0; j < kRows.size() && kRows[i].texts[a] != nullptr; ++j) {
+        for (size_t b = 0; b < kMaxVendorTexts; ++b) {
+          const bool same_place = i == j && a == b;
+          if (!same_place && kRows[j].texts[b] != nullptr &&
+              same_text(kRows[i].texts[a], kRows[j].texts[b])) {
             return false;
           }
         }

@@ -37,7 +37,7 @@ class FuzzPlatform : public Platform {
   FuzzPlatform(const uint8_t* data, size_t size) : in_(data, size) {
     // The command line: up to 16 bytes, each mapped onto the characters that
     // mean something to the option scan.
-    static const char kAlphabet[] = "/CDSVFXRHcdsvfxr? -ZAa";
+    static const char kAlphabet[] = "/CDSVFXRHcdsvfxr? -ZAaJj";
     const size_t n = in_.byte() % 17;
     for (size_t i = 0; i < n; ++i) {
       options_ += kAlphabet[in_.byte() % (sizeof kAlphabet - 1)];
