@@ -33,39 +33,11 @@ synthetic=$work/synthetic-name.txt
   echo "   0x80000004 0x00: eax=0x00000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000"
 } >"$synthetic"
 
-files=("$synthetic")
-while IFS= read -r f; do files+=("$f"); done < <(find "$dumps" -name '*.txt' | sort)
-if [ ${#files[@]} -lt 2 ]; then
-  echo "FAIL: no CPUID dumps at $dumps"
-  exit 1
-fi
-
-jobs=$work/jobs
-: >"$jobs"
-n=0
 combos=("/J" "/J /C" "/J /R" "/J /V /X /S")
-for f in "${files[@]}"; do
-  for combo in "${combos[@]}"; do
-    printf '%q %q %s > %q\n' "$replay" "$f" "$combo" "$work/out-$n.json" >>"$jobs"
-    n=$((n + 1))
-  done
-done
-for combo in "${combos[@]}"; do
-  printf '%q %s > %q\n' "$tavrik32" "$combo" "$work/out-$n.json" >>"$jobs"
-  n=$((n + 1))
-done
-# No CPUID, no registry value, a counter too slow to measure with, the
-# largest clock and counts.
-for settings in "--no-cpuid" "--registry-mhz=none" "--counter-hz=1" \
-  "--clock-mhz=100000 --counter-hz=10000000000 --threads=65535 --groups=65535"; do
-  for combo in "/J" "/J /R"; do
-    printf '%q %s %q %s > %q\n' "$replay" "$settings" "${files[1]}" "$combo" "$work/out-$n.json" >>"$jobs"
-    n=$((n + 1))
-  done
-done
-xargs -P "$(nproc 2>/dev/null || echo 2)" -d '\n' -n 64 bash -c 'for j; do eval "$j"; done' bash <"$jobs"
-found=$(find "$work" -name 'out-*.json' | wc -l)
-[ "$found" -eq "$n" ] || { echo "FAIL: $found documents written, $n expected"; exit 1; }
+settings_combos=("/J" "/J /R")
+# shellcheck source=lib/documents.sh
+. "$(dirname "$0")/lib/documents.sh"
+write_documents json
 
 # One Python run: every document through json.tool (its main, as
 # `python3 -m json.tool FILE` runs it), then the validator, which also checks

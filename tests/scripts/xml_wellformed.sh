@@ -43,37 +43,10 @@ synthetic=$work/synthetic-name.txt
   echo "   0x80000004 0x00: eax=0x00000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000"
 } >"$synthetic"
 
-files=("$synthetic")
-while IFS= read -r f; do files+=("$f"); done < <(find "$dumps" -name '*.txt' | sort)
-if [ ${#files[@]} -lt 2 ]; then
-  echo "FAIL: no CPUID dumps at $dumps"
-  exit 1
-fi
-
-# One job per document: "PROGRAM [DUMP] OPTIONS" and its output file.
-jobs=$work/jobs
-: >"$jobs"
-n=0
-for f in "${files[@]}"; do
-  for combo in "${combos[@]}"; do
-    printf '%q %q %s > %q\n' "$replay" "$f" "$combo" "$work/out-$n.xml" >>"$jobs"
-    n=$((n + 1))
-  done
-done
-for combo in "${combos[@]}"; do
-  printf '%q %s > %q\n' "$tavrik32" "$combo" "$work/out-$n.xml" >>"$jobs"
-  n=$((n + 1))
-done
-# Machines of the replay settings: no CPUID, no registry value, a counter too
-# slow to measure with, the largest clock and counts.
-for settings in "--no-cpuid" "--registry-mhz=none" "--counter-hz=1" \
-  "--clock-mhz=100000 --counter-hz=10000000000 --threads=65535 --groups=65535"; do
-  for combo in "/X" "/X /R" "/X /V /D"; do
-    printf '%q %s %q %s > %q\n' "$replay" "$settings" "${files[1]}" "$combo" "$work/out-$n.xml" >>"$jobs"
-    n=$((n + 1))
-  done
-done
-xargs -P "$(nproc 2>/dev/null || echo 2)" -d '\n' -n 64 bash -c 'for j; do eval "$j"; done' bash <"$jobs"
+settings_combos=("/X" "/X /R" "/X /V /D")
+# shellcheck source=lib/documents.sh
+. "$(dirname "$0")/lib/documents.sh"
+write_documents xml
 
 # One xmllint per batch of documents; it names every file it rejects.
 failed=0
@@ -82,8 +55,6 @@ if [ $failed -ne 0 ]; then
   echo "FAIL: some /X documents are not well-formed"
   exit 1
 fi
-found=$(find "$work" -name 'out-*.xml' | wc -l)
-[ "$found" -eq "$n" ] || { echo "FAIL: $found documents written, $n expected"; exit 1; }
 (cd "$work" && find . -name 'out-*.xml' -print0 |
   xargs -0 -n 500 -P "$(nproc 2>/dev/null || echo 2)" xmllint --noout --schema "$schema" 2>&1 |
   { grep -v ' validates$' || true; }) >"$work/invalid" || true

@@ -99,6 +99,17 @@ inline std::vector<std::string> all_dump_files() {
   return files;
 }
 
+// The text after a report line's label, up to the line's end; "-" when the
+// report has no such line.
+inline std::string line_after(const std::string& report, const std::string& label) {
+  const size_t at = report.find(label);
+  if (at == std::string::npos) {
+    return "-";
+  }
+  const size_t start = at + label.size();
+  return report.substr(start, report.find("\r\n", start) - start);
+}
+
 // Runs the whole program and returns everything it wrote.
 inline std::string run_program_on(const CpuidDump& dump, const MachineFacts& facts,
                                   const std::string& options) {

@@ -9,17 +9,6 @@
 namespace tavrik::test {
 namespace {
 
-// The text after a report line's label, up to the line's end; "-" when the
-// report has no such line.
-std::string line_after(const std::string& report, const std::string& label) {
-  const size_t at = report.find(label);
-  if (at == std::string::npos) {
-    return "-";
-  }
-  const size_t start = at + label.size();
-  return report.substr(start, report.find("\r\n", start) - start);
-}
-
 struct ReportLines {
   std::string model;
   std::string count;

@@ -10,16 +10,6 @@
 namespace tavrik::test {
 namespace {
 
-// The text after a report line's label, up to the line's end.
-std::string line_after(const std::string& report, const std::string& label) {
-  const size_t at = report.find(label);
-  if (at == std::string::npos) {
-    return "<no line '" + label + "'>";
-  }
-  const size_t start = at + label.size();
-  return report.substr(start, report.find("\r\n", start) - start);
-}
-
 MachineFacts started_on(const CpuidDump& dump, uint32_t processor) {
   MachineFacts facts = default_facts(dump);
   facts.start_cpu = processor;

@@ -1,0 +1,48 @@
+# Sourced by the schema checks of the report documents: writes one document
+# per run into $work, for every dump of the corpus (after the check's own
+# synthetic machine) with every option set of $combos, for this machine with
+# the same sets, and for the machines of the replay settings with the sets
+# of $settings_combos.
+#
+#   write_documents EXT     (uses $tavrik32 $replay $dumps $work $synthetic,
+#                            $combos and $settings_combos; sets $n, the count,
+#                            and $first_dump, the first real dump)
+write_documents() {
+  local ext=$1 f combo settings files jobs
+  files=("$synthetic")
+  while IFS= read -r f; do files+=("$f"); done < <(find "$dumps" -name '*.txt' | sort)
+  if [ ${#files[@]} -lt 2 ]; then
+    echo "FAIL: no CPUID dumps at $dumps"
+    exit 1
+  fi
+  first_dump=${files[1]}
+  # One job per document: "PROGRAM [DUMP] OPTIONS" and its output file.
+  jobs=$work/jobs
+  : >"$jobs"
+  n=0
+  for f in "${files[@]}"; do
+    for combo in "${combos[@]}"; do
+      printf '%q %q %s > %q\n' "$replay" "$f" "$combo" "$work/out-$n.$ext" >>"$jobs"
+      n=$((n + 1))
+    done
+  done
+  for combo in "${combos[@]}"; do
+    printf '%q %s > %q\n' "$tavrik32" "$combo" "$work/out-$n.$ext" >>"$jobs"
+    n=$((n + 1))
+  done
+  # No CPUID, no registry value, a counter too slow to measure with, the
+  # largest clock and counts.
+  for settings in "--no-cpuid" "--registry-mhz=none" "--counter-hz=1" \
+    "--clock-mhz=100000 --counter-hz=10000000000 --threads=65535 --groups=65535"; do
+    for combo in "${settings_combos[@]}"; do
+      printf '%q %s %q %s > %q\n' "$replay" "$settings" "$first_dump" "$combo" \
+        "$work/out-$n.$ext" >>"$jobs"
+      n=$((n + 1))
+    done
+  done
+  xargs -P "$(nproc 2>/dev/null || echo 2)" -d '\n' -n 64 bash -c 'for j; do eval "$j"; done' \
+    bash <"$jobs"
+  local found
+  found=$(find "$work" -name "out-*.$ext" | wc -l)
+  [ "$found" -eq "$n" ] || { echo "FAIL: $found documents written, $n expected"; exit 1; }
+}
