@@ -5,7 +5,8 @@
 #   cmake/debian-changelog.sh NEWS.md VERSION 'NAME <ADDRESS>' OUTPUT.gz
 #
 # Each "## X.Y.Z (YYYY-MM-DD)" entry of NEWS.md up to VERSION becomes one
-# changelog entry, newest first; an entry without a date, "## X.Y.Z (not yet
+# changelog entry, newest first, dated noon of its day (a minute earlier for
+# each newer entry, so that releases of one day stay in order); an entry without a date, "## X.Y.Z (not yet
 # released)", is UNRELEASED and dated now (or SOURCE_DATE_EPOCH). Its items
 # "- ..." become "  * ..." and the backquotes of the Markdown go. VERSION must
 # have its own entry: a release needs its notes.
@@ -52,12 +53,15 @@ text=$(awk -v package=tavrik32 -v version="$version" -v maintainer="$maintainer"
     if (newer(entry, version)) next
     found = found || entry == version
     if (match($0, /\([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\)$/)) {
-      date = rfc2822(substr($0, RSTART + 1, 10))
+      # Noon of the day, less a minute for each newer entry before it, so
+      # that two releases of one day keep their order.
+      date = rfc2822(substr($0, RSTART + 1, 10) " 12:00:00 UTC " entries + 0 " minutes ago")
       distribution = "unstable"
     } else {
       date = rfc2822("@" now)
       distribution = "UNRELEASED"
     }
+    entries++
     printf "%s (%s) %s; urgency=medium\n\n", package, entry, distribution
     body = ""
     open = 1
