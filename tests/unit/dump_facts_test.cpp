@@ -82,6 +82,8 @@ struct ExpectedDifference {
 constexpr ExpectedDifference kExpectedDifferences[] = {
     {"amd/amd-600F12-interlagos.txt", "l1", 48,
      "family 15h: the instruction cache that two cores share is halved (16 + 64/2)"},
+    {"emulator/emulator-600F01-authenticamd-x1-x64.txt", "l1", 48,
+     "an emulator that reports AuthenticAMD family 15h takes that rule too (32 + 32/2)"},
     {"amd/amd-000630-duron-spitfire.txt", "l2", 64,
      "signature 0x630 reports 1 KB; the rule replaces it with the real 64 KB"},
     {"centaur/centaur-000673-samuel2.txt", "l2", 64,

@@ -122,6 +122,9 @@ TEST(Makers, CentaurCountsAndCaches) {
        "1 Physical CPU(s), 1 Core(s) per CPU, 1 Thread(s)", "1024 KB", "None"},
       {"centaur/centaur-0006FC-isaiah-quadcore.txt",
        "1 Physical CPU(s), 4 Core(s) per CPU, 4 Thread(s)", "4 x 1024 KB", "None"},
+      // The KX-6000G/4: one package of four cores on one L2.
+      {"centaur/centaur-0307B2-zhaoxin-kx-6000.txt",
+       "1 Physical CPU(s), 4 Core(s) per CPU, 4 Thread(s)", "1 x 4096 KB", "None"},
       // The KX-U6780A: two clusters of four cores, each on one L2.
       {"centaur/centaur-0307B1-zhaoxin-zx-e.txt",
        "1 Physical CPU(s), 8 Core(s) per CPU, 8 Thread(s)", "2 x 4096 KB", "None"},

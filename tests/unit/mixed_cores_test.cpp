@@ -45,6 +45,9 @@ TEST(MixedCores, CacheLinesDescribeEveryCore) {
       // Zen 5 and Zen 5c: two kinds of the same sizes, two L3 caches.
       {"amd/amd-B20F40-strixpoint.txt", "4 x 80 KB + 8 x 80 KB", "4 x 1024 KB + 8 x 1024 KB",
        "24576 KB"},
+      // One die with stacked L3 (96 MB) and one without (32 MB): alike cores,
+      // different L3 caches.
+      {"amd/amd-B40F40-graniteridge-x3d.txt", "16 x 80 KB", "16 x 1024 KB", "131072 KB"},
   };
   for (const MixedCase& c : cases) {
     const CpuidDump dump = load_dump(c.dump);
