@@ -122,6 +122,8 @@ constexpr RecentCase kCases[] = {
     // Zhaoxin, which reports the Centaur vendor text. The family 7 rows answer for every
     // stepping of their model under both rules, and follow the name "Zhaoxin "; ZX-C (family 6
     // model 0xF) has the Nano short row and follows "VIA ".
+    {kCentaur, 0x000006FC, 0, 0, "VIA QuadCore L4700 @ 1.2+ GHz", 0x000006FC,
+     "QuadCore L4700/U4650 series", "Nano"},
     {kCentaur, 0x000006FE, 0, 0, "VIA Eden X4 C4250@1.2+GHz", 0x000006FE,
      "Eden X4/QuadCore-E, Zhaoxin ZX-C/ZX-C+ C4000", "Nano"},
     {kCentaur, 0x000107B5, 0, 0, "ZHAOXIN KaiXian KX-U5581@1.8GHz", 0x000107B5,

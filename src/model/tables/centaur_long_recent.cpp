@@ -13,7 +13,8 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 6> kCentaurLongRecentRows = {{
+constexpr std::array<ModelEntry, 7> kCentaurLongRecentRows = {{
+    {0x000006FC, "QuadCore L4700/U4650 series"},
     {0x000006FE, "Eden X4/QuadCore-E, Zhaoxin ZX-C/ZX-C+ C4000"},
     {0x00010690, "Zhaoxin ZX-C/ZX-C+ series"},
     {0x000107B0, "ZX-D KaiXian KX-5000/KaiSheng KH-20000"},
