@@ -85,12 +85,9 @@ struct ProcessorState {
   // The processor a run on such a machine binds to before it detects again:
   // the lowest-numbered visited processor of the first core kind.
   uint8_t first_processor = 0;
-  // The core kind (leaf 0x1A, or 0x80000026 on AMD) of each visited processor.
-  std::array<uint8_t, kMaxApicIds> core_kinds = {};
-  // With a complete survey of such a machine, the cache lines describe every
-  // core: the L1 and L2 groups and the sum of the distinct L3 caches. A
-  // level without entries has no groups and keeps its usual text.
-  bool mixed_cache_lines = false;
+  // Set only by a complete survey of such a machine, whose cache lines then
+  // describe every core: the L1 and L2 groups and the sum of the distinct L3
+  // caches. A level without entries has no groups and keeps its usual text.
   CacheGroups l1_groups;
   CacheGroups l2_groups;
   uint16_t l3_caches = 0;  // distinct L3 caches found

@@ -18,22 +18,23 @@ uint8_t low_bits_mask(uint32_t width) {
   return static_cast<uint8_t>((1u << width) - 1);
 }
 
-}  // namespace
-
-namespace {
+// A survey is complete when it recorded at least as many IDs as the system
+// has logical processors. An incomplete one (a restricted affinity mask, a
+// processor the thread could not be bound to, more than 32 processors or
+// more than one group) can neither count the cores nor describe them.
+bool survey_is_complete(const ProcessorState& s) {
+  const uint32_t count = s.apic_count > kMaxApicIds ? kMaxApicIds : s.apic_count;
+  return count >= s.threads;
+}
 
 // What the survey found of the cores, stored in the record. A mixed
-// machine's cache lines need every logical processor: a survey that recorded
-// fewer IDs than the system has leaves them in their usual form.
+// machine's cache lines need every logical processor: an incomplete survey
+// leaves them in their usual form.
 void store_core_description(ProcessorState& s, std::span<const VisitedCore> visited) {
   const CoreDescription d = describe_cores(vendor_rules(s.vendor).core_leaves, visited);
-  for (size_t i = 0; i < visited.size(); ++i) {
-    s.core_kinds[i] = visited[i].kind;
-  }
   s.mixed_cores = d.mixed;
   s.first_processor = d.first_processor;
-  if (d.mixed && visited.size() >= s.threads) {
-    s.mixed_cache_lines = true;
+  if (d.mixed && survey_is_complete(s)) {
     s.l1_groups = d.l1_groups;
     s.l2_groups = d.l2_groups;
     s.l3_caches = d.l3_caches;
@@ -75,11 +76,9 @@ void survey_apic_ids(RunContext& ctx) {
 void correct_core_count(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   const uint32_t count = s.apic_count > kMaxApicIds ? kMaxApicIds : s.apic_count;
-  // An incomplete survey (fewer IDs than the system's logical processors: a
-  // restricted affinity mask, a processor the thread could not be bound to,
-  // more than 32 processors or more than one group) cannot count the cores:
-  // the counts of the leaf rules stand, and the IDs are not split.
-  if (count < s.threads) {
+  // After an incomplete survey the counts of the leaf rules stand, and the
+  // IDs are not split.
+  if (!survey_is_complete(s)) {
     return;
   }
   // Nothing recorded, or the first two IDs both 0 (a single recorded ID of 0

@@ -50,12 +50,9 @@ uint32_t intel_descriptor_l2_kb(Platform& p, uint32_t sig, uint32_t max_std_leaf
     }
     for (const uint8_t byte : descriptor_bytes(value)) {
       if (byte == kDescriptorUseLeaf4) {
-        if (max_std_leaf >= 4) {
-          const uint32_t kb =
-              last_entry_kb(deterministic_cache_entries(p, 4), kKindL2Unified, kCacheUnknown);
-          if (kb != kCacheUnknown) {
-            return kb;
-          }
+        if (const uint32_t kb = leaf4_handover_kb(p, max_std_leaf, kKindL2Unified);
+            kb != kCacheUnknown) {
+          return kb;
         }
         break;
       }

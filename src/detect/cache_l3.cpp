@@ -28,12 +28,9 @@ uint32_t intel_descriptor_l3_kb(Platform& p, uint32_t max_std_leaf) {
         return kCacheNone;
       }
       if (byte == kDescriptorUseLeaf4) {
-        if (max_std_leaf >= 4) {
-          const uint32_t kb =
-              last_entry_kb(deterministic_cache_entries(p, 4), kKindL3Unified, kCacheUnknown);
-          if (kb != kCacheUnknown) {
-            return kb;
-          }
+        if (const uint32_t kb = leaf4_handover_kb(p, max_std_leaf, kKindL3Unified);
+            kb != kCacheUnknown) {
+          return kb;
         }
         break;
       }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/processor_state.h"
+
 namespace tavrik {
 
 Leaf2Registers leaf2_registers(Platform& platform) {
@@ -65,6 +67,13 @@ uint32_t last_entry_kb(const CacheEntries& entries, uint8_t kind, uint32_t other
     }
   }
   return kb;
+}
+
+uint32_t leaf4_handover_kb(Platform& platform, uint32_t max_std_leaf, uint8_t kind) {
+  if (max_std_leaf < 4) {
+    return kCacheUnknown;
+  }
+  return last_entry_kb(deterministic_cache_entries(platform, 4), kind, kCacheUnknown);
 }
 
 }  // namespace tavrik

@@ -80,6 +80,10 @@ struct CacheEntries {
 // 1, 2, ... up to the first entry of type 0 (EAX bits 0-4), at most 64.
 CacheEntries deterministic_cache_entries(Platform& platform, uint32_t leaf);
 
+// The size that descriptor 0xFF hands over to leaf 4: its last entry of the
+// kind, or 0xFFFF (unknown) without leaf 4 or without such an entry.
+uint32_t leaf4_handover_kb(Platform& platform, uint32_t max_std_leaf, uint8_t kind);
+
 // The size of the last entry of the kind, or `otherwise` without one.
 uint32_t last_entry_kb(const CacheEntries& entries, uint8_t kind, uint32_t otherwise);
 

@@ -74,22 +74,22 @@ struct Tallies {
   }
 };
 
-// The distinct instances seen so far (at most one per level and processor
-// for a level's first entry, so the visited processors bound them).
-template <size_t N>
-struct InstanceSet {
-  std::array<Instance, N> items = {};
+// The distinct items seen so far (caches, or caches with their group); the
+// visited processors bound how many there can be.
+template <typename Item, size_t N>
+struct DistinctSet {
+  std::array<Item, N> items = {};
   uint32_t count = 0;
 
-  // False when the instance was there already.
-  bool insert(const Instance& instance) {
+  // False when the item was there already.
+  bool insert(const Item& item) {
     for (uint32_t i = 0; i < count; ++i) {
-      if (items[i] == instance) {
+      if (items[i] == item) {
         return false;
       }
     }
     if (count < N) {
-      items[count++] = instance;
+      items[count++] = item;
     }
     return true;
   }
@@ -97,47 +97,30 @@ struct InstanceSet {
 
 constexpr size_t kMaxInstances = kMaxApicIds * kMaxCacheSubleaves;
 
+// A level-1 data cache in the group of its processor's kind and L1 size.
+struct GroupedCache {
+  uint32_t rank = 0;
+  uint32_t kb = 0;
+  Instance cache;
+  bool operator==(const GroupedCache&) const = default;
+};
+
 CacheGroups l1_groups(CoreLeaves leaves, std::span<const VisitedCore> visited) {
-  // The L1 data caches already counted, per group of kind and size.
-  struct Group {
-    uint32_t rank;
-    uint32_t kb;
-    InstanceSet<kMaxApicIds> data_caches;
-    uint32_t own = 0;  // processors without a level-1 data entry
-  };
-  std::array<Group, kMaxApicIds> groups{};
-  uint32_t group_count = 0;
+  DistinctSet<GroupedCache, kMaxApicIds> counted;
+  Tallies tallies;
   for (const VisitedCore& core : visited) {
     const uint32_t kb = l1_entries_kb(core.caches);
     if (kb == 0) {
       continue;  // no level-1 entries: nothing to describe
     }
     const uint32_t rank = core_kind_rank(leaves, core.kind);
-    Group* group = nullptr;
-    for (uint32_t i = 0; i < group_count; ++i) {
-      if (groups[i].rank == rank && groups[i].kb == kb) {
-        group = &groups[i];
-      }
-    }
-    if (group == nullptr) {
-      if (group_count == groups.size()) {
-        continue;
-      }
-      group = &groups[group_count++];
-      group->rank = rank;
-      group->kb = kb;
-    }
     const auto data = std::ranges::find(core.caches.span(), kKindL1Data, &CacheEntry::kind);
-    if (data == core.caches.span().end()) {
-      ++group->own;
-    } else {
-      group->data_caches.insert(instance_of(*data, core.apic_id));
+    // A processor without a level-1 data entry counts on its own; a data
+    // cache counts once in its group.
+    if (data == core.caches.span().end() ||
+        counted.insert({rank, kb, instance_of(*data, core.apic_id)})) {
+      tallies.add(rank, kb);
     }
-  }
-  Tallies tallies;
-  for (uint32_t i = 0; i < group_count; ++i) {
-    tallies.rows[tallies.count++] = {groups[i].rank, groups[i].kb,
-                                     groups[i].data_caches.count + groups[i].own};
   }
   return tallies.groups();
 }
@@ -207,8 +190,8 @@ CoreDescription describe_cores(CoreLeaves leaves, std::span<const VisitedCore> v
 
   // Every distinct L2 and L3 cache, the L2 ones of the kind of the first
   // processor that has them.
-  InstanceSet<kMaxInstances> l2_seen;
-  InstanceSet<kMaxInstances> l3_seen;
+  DistinctSet<Instance, kMaxInstances> l2_seen;
+  DistinctSet<Instance, kMaxInstances> l3_seen;
   Tallies l2;
   for (const VisitedCore& core : visited) {
     for (const CacheEntry& entry : core.caches.span()) {

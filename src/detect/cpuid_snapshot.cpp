@@ -1,20 +1,10 @@
 // The CPUID snapshot: the general leaves that later steps interpret.
 #include <cstring>
 
+#include "core/cpuid_bits.h"
 #include "detect/detect.h"
 
 namespace tavrik {
-
-namespace {
-
-// Stores a register's four bytes, lowest first.
-void put_register(char* out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) {
-    out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  }
-}
-
-}  // namespace
 
 void read_cpuid_snapshot(RunContext& ctx) {
   ProcessorState& s = ctx.state;

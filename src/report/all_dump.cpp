@@ -23,8 +23,6 @@ using Leaves = std::map<std::pair<uint32_t, uint32_t>, CpuidRegs>;  // (leaf, su
 constexpr uint32_t kMaxSubleaves = 64;
 constexpr uint32_t kMaxRangeLeaves = 0xFF;
 
-constexpr uint32_t kHypervisorPresent = 1u << 31;  // leaf 1 ECX
-
 // How the subleaves of a leaf go on after subleaf 0.
 enum class Walk : uint8_t {
   to_type_zero,        // up to the first whose EAX bits 0-4 (the cache type) are 0
@@ -203,7 +201,7 @@ Leaves read_block(Platform& platform) {
   BlockReader r(platform);
   read_range(r, 0);
   const CpuidRegs leaf1 = r.read(1, 0);
-  if ((leaf1.ecx & kHypervisorPresent) != 0) {
+  if ((leaf1.ecx & feature_mask(cpuid::kHypervisor)) != 0) {
     read_range(r, 0x40000000);
   }
   read_range(r, 0x80000000);
@@ -285,12 +283,19 @@ std::string system_settings(RunContext& ctx) {
 }
 
 // Whether the program looks for the dual-processor AMD chipset on this
-// processor: an AMD processor of family 6 (the K7), by its leaves 0 and 1.
+// processor: where AMD's product-class rules refine a family-6 processor
+// (the K7), by its leaves 0 and 1.
 bool reads_athlon_mp_chipset(const Leaves& leaves) {
   const auto leaf0 = leaves.find({0, 0});
   const auto leaf1 = leaves.find({1, 0});
-  return leaf0 != leaves.end() && leaf1 != leaves.end() && leaf0->second.ebx == 0x68747541 &&
-         leaf0->second.edx == 0x69746E65 && leaf0->second.ecx == 0x444D4163 &&
+  if (leaf0 == leaves.end() || leaf1 == leaves.end()) {
+    return false;
+  }
+  char text[kVendorBytes];
+  put_register(&text[0], leaf0->second.ebx);
+  put_register(&text[4], leaf0->second.edx);
+  put_register(&text[8], leaf0->second.ecx);
+  return vendor_rules(vendor_of_text(text)).refinement == RefineRules::amd &&
          ((leaf1->second.eax >> 8) & 0xF) == 6;
 }
 

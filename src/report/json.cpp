@@ -95,7 +95,6 @@ void append_model(std::string& out, const ProcessorState& s) {
 // The decoded signature: the family with the extended family above base
 // 0xF, the model with the extended model in families 6 and 0xF.
 void append_signature(std::string& out, const ProcessorState& s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   const uint32_t sign = s.cpuid_sign;
   const uint32_t base_family = (sign >> 8) & 0xF;
   const uint32_t base_model = (sign >> 4) & 0xF;
@@ -105,14 +104,8 @@ void append_signature(std::string& out, const ProcessorState& s) {
                              : base_model;
   out += "{";
   append_member(out, "value");
-  // As the XML cpuid_sign: "0x", then bits 20-23, 16-19 and 0-15.
-  std::string value = "0x";
-  value += kHex[(sign >> 20) & 0xF];
-  value += kHex[(sign >> 16) & 0xF];
-  for (int shift = 12; shift >= 0; shift -= 4) {
-    value += kHex[(sign >> shift) & 0xF];
-  }
-  append_string(out, value.c_str());
+  // As the XML cpuid_sign.
+  append_string(out, ("0x" + signature_digits(s)).c_str());
   out += ", ";
   append_member(out, "type");
   out += std::to_string((sign >> 12) & 0x3);
@@ -133,18 +126,15 @@ void append_signature(std::string& out, const ProcessorState& s) {
 
 // The standard report's speed: MHz with its tenth, the registry's whole MHz
 // under /R, none under /C, without a time-stamp counter or when the
-// measurement gives no value.
+// measurement gives no value (every failure leaves none).
 void append_clock(std::string& out, RunContext& ctx) {
   ProcessorState& s = ctx.state;
   if (ctx.options.has(kCpuidOnly) || !has_feature(s, cpuid::kTsc)) {
     out += "null";
     return;
   }
-  const ClockOutcome outcome = measure_clock_speed(ctx);
-  const bool failed = outcome.result == ClockResult::timer_failure ||
-                      outcome.result == ClockResult::task_switching ||
-                      outcome.result == ClockResult::invalid_data;
-  if (failed || s.speed_mhz == 0) {
+  measure_clock_speed(ctx);
+  if (s.speed_mhz == 0) {
     out += "null";
     return;
   }
@@ -238,12 +228,9 @@ void append_hypervisor(std::string& out, RunContext& ctx) {
   }
   const CpuidRegs regs = ctx.platform.cpuid(kHypervisorLeaf, 0);
   char text[12];
-  const uint32_t words[3] = {regs.ebx, regs.ecx, regs.edx};
-  for (int w = 0; w < 3; ++w) {
-    for (int b = 0; b < 4; ++b) {
-      text[4 * w + b] = static_cast<char>((words[w] >> (8 * b)) & 0xFF);
-    }
-  }
+  put_register(&text[0], regs.ebx);
+  put_register(&text[4], regs.ecx);
+  put_register(&text[8], regs.edx);
   size_t length = sizeof text;
   while (length > 0 && text[length - 1] == '\0') {
     --length;

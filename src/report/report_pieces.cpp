@@ -58,11 +58,18 @@ NameText processor_name_text(const ProcessorState& state) {
   return name;
 }
 
+std::string signature_digits(const ProcessorState& state) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const uint32_t sign = state.cpuid_sign;
+  std::string digits;
+  for (const int shift : {20, 16, 12, 8, 4, 0}) {
+    digits += kHex[(sign >> shift) & 0xF];
+  }
+  return digits;
+}
+
 void signature_text(RunContext& ctx) {
-  const uint32_t sign = ctx.state.cpuid_sign;
-  write_hex_digit(ctx, sign >> 20);
-  write_hex_digit(ctx, sign >> 16);
-  write_hex_word(ctx, static_cast<uint16_t>(sign & 0xFFFF));
+  write_text(ctx, signature_digits(ctx.state).c_str());
 }
 
 void write_yes_no(RunContext& ctx, bool flag) {
@@ -130,8 +137,9 @@ bool is_determined(uint32_t kb) {
   return kb != kCacheNone && kb != kCacheUnknown;
 }
 
-bool has_groups(const ProcessorState& s, const CacheGroups& groups) {
-  return s.mixed_cache_lines && groups.count != 0;
+// The survey stores groups only for a machine whose cores differ.
+bool has_groups(const CacheGroups& groups) {
+  return groups.count != 0;
 }
 
 CacheLine one_size(uint32_t count, uint32_t kb) {
@@ -171,14 +179,14 @@ CacheLine l1_line(const ProcessorState& s) {
   if (s.l1_kb == 0) {
     return {};
   }
-  if (has_groups(s, s.l1_groups)) {
+  if (has_groups(s.l1_groups)) {
     return groups_line(s.l1_groups);
   }
   return one_size(s.cores >= 2 ? s.cores : 0, s.l1_kb);
 }
 
 CacheLine l2_line(const ProcessorState& s) {
-  if (is_determined(s.l2_kb) && has_groups(s, s.l2_groups)) {
+  if (is_determined(s.l2_kb) && has_groups(s.l2_groups)) {
     return groups_line(s.l2_groups);
   }
   return recorded_size(s.l2_kb, is_determined(s.l2_kb) && s.cores >= 2 ? l2_count(s) : 0);
@@ -186,7 +194,7 @@ CacheLine l2_line(const ProcessorState& s) {
 
 CacheLine l3_line(const ProcessorState& s) {
   // The sum of every distinct L3 of a machine whose cores differ.
-  if (is_determined(s.l3_kb) && s.mixed_cache_lines && s.l3_caches != 0) {
+  if (is_determined(s.l3_kb) && s.l3_caches != 0) {
     return one_size(0, s.l3_total_kb);
   }
   return recorded_size(s.l3_kb, 0);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/run_context.h"
 #include "detect/clock.h"
@@ -26,7 +27,9 @@ NameText processor_name_text(const ProcessorState& state);
 // The legacy brand-index name; empty for a value without a name.
 const char* legacy_brand_name(uint8_t brand_index);
 
-// The six hexadecimal digits of the signature: bits 20-23, 16-19, 0-15.
+// The six hexadecimal digits of the signature, upper case: bits 20-23,
+// 16-19, 0-15; signature_text writes them.
+std::string signature_digits(const ProcessorState& state);
 void signature_text(RunContext& ctx);
 
 // "Yes" or "No", then CR LF.

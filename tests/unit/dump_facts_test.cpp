@@ -181,7 +181,7 @@ TEST(DumpFacts, DetectionAgreesWithTheDecodedFacts) {
         {"l2", has_number(row["l2_kb"]), number(row["l2_kb"]), s.l2_kb},
         // A machine whose cores differ prints the sum of its distinct L3 caches.
         {"l3", has_number(row["l3_kb"]), number(row["l3_kb"]),
-         s.mixed_cache_lines && s.l3_caches != 0 ? s.l3_total_kb : s.l3_kb},
+         s.l3_caches != 0 ? s.l3_total_kb : s.l3_kb},
         {"cores", has_number(row["cores_per_pkg"]), number(row["cores_per_pkg"]), s.cores},
         {"threads", per_package != 0, per_package * packages, s.threads},
         {"physical", has_number(row["packages"]), number(row["packages"]), s.physical_cpus},
