@@ -1,0 +1,39 @@
+// The table of CPUID feature flags that the extended report, the JSON report
+// and the x86-64 level read: one row per feature bit, named as the Linux
+// kernel names it, in the order of the kernel's feature words.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace tavrik {
+
+// A result register of CPUID.
+enum class CpuidRegister : uint8_t { eax, ebx, ecx, edx };
+
+// A leaf and subleaf that the table reads.
+struct FlagLeaf {
+  uint32_t leaf;
+  uint32_t subleaf;
+  bool operator==(const FlagLeaf&) const = default;
+};
+
+// One feature bit and its name.
+struct FeatureFlag {
+  FlagLeaf at;
+  CpuidRegister reg;
+  uint8_t bit;
+  const char* name;
+};
+
+// Every row, in the table's order.
+std::span<const FeatureFlag> feature_flags();
+
+// The leaves the rows read, each once, in ascending order of leaf and
+// subleaf.
+std::span<const FlagLeaf> flag_leaves();
+
+// The row of a name, or nullptr when the table has none.
+const FeatureFlag* find_feature_flag(const char* name);
+
+}  // namespace tavrik
