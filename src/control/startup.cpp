@@ -30,6 +30,7 @@ constexpr const char* kHelpText =
     "          /X      : XML mode, displays the CPU details in XML format\r\n"
     "          /A      : All-CPU dump, raw CPUID levels of every CPU for replay\r\n"
     "          /J      : JSON mode, displays the CPU details in JSON format\r\n"
+    "          /E      : Extended mode, verbose plus ISA level and CPUID flags\r\n"
     "          /? or /H: Displays this help text.\r\n"
     " Example: TAVRIK32 /S /C - Short display of CPU type only, no MHz.\r\n";
 
@@ -120,6 +121,8 @@ void run_program(Platform& platform) {
     report_short(ctx);
   } else if (options.has(kDebugMode)) {
     debug_dump(ctx);
+  } else if (options.has(kExtended)) {
+    report_extended(ctx);
   } else {
     report_standard(ctx);
   }

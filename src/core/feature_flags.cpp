@@ -84,6 +84,7 @@ constexpr bool leaves_ascend() {
   return true;
 }
 static_assert(leaves_ascend(), "the leaf list must ascend");
+static_assert(std::size(kFlagLeaves) == kFlagLeafCount, "kFlagLeafCount counts the leaf list");
 
 }  // namespace
 

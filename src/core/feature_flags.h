@@ -3,6 +3,7 @@
 // kernel names it, in the order of the kernel's feature words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -31,6 +32,7 @@ std::span<const FeatureFlag> feature_flags();
 
 // The leaves the rows read, each once, in ascending order of leaf and
 // subleaf.
+inline constexpr size_t kFlagLeafCount = 14;
 std::span<const FlagLeaf> flag_leaves();
 
 // The row of a name, or nullptr when the table has none.

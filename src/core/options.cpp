@@ -10,9 +10,9 @@ struct OptionLetter {
 };
 
 constexpr OptionLetter kOptionLetters[] = {
-    {'C', kCpuidOnly},     {'D', kDebugMode},     {'S', kShortDisplay},
-    {'V', kVerbose},       {'F', kFrequencyOnly}, {'X', kXml},
-    {'R', kRegistrySpeed}, {'A', kAllDump},       {'J', kJson},
+    {'C', kCpuidOnly},     {'D', kDebugMode}, {'S', kShortDisplay},  {'V', kVerbose},
+    {'F', kFrequencyOnly}, {'X', kXml},       {'R', kRegistrySpeed}, {'A', kAllDump},
+    {'J', kJson},          {'E', kExtended},
 };
 
 constexpr char kHelpQuestionMark = 0x1F;  // "?" with bit 5 cleared

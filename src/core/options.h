@@ -16,6 +16,7 @@ enum OptionBit : uint16_t {
   kRegistrySpeed = 0x40,  // /R
   kAllDump = 0x80,        // /A
   kJson = 0x100,          // /J
+  kExtended = 0x200,      // /E
 };
 
 struct OptionFlags {

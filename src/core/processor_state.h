@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "core/feature_flags.h"
 #include "core/vendors.h"
+#include "platform/platform.h"
 
 namespace tavrik {
 
@@ -29,6 +31,27 @@ struct CacheGroups {
   std::array<CacheGroup, kMaxApicIds> groups = {};
   uint8_t count = 0;
 };
+// What the extended, JSON and metrics reports add to the other forms' facts,
+// read from the processor the thread is bound to after detection.
+struct ExtendedFacts {
+  // The leaves of the feature-flag table, in the order of flag_leaves();
+  // zero where the highest leaf (or leaf 7's highest subleaf) does not reach.
+  std::array<CpuidRegs, kFlagLeafCount> flag_leaves = {};
+  // XCR0, only where leaf 1 ECX bit 27 (OSXSAVE) is set.
+  bool has_xcr0 = false;
+  uint64_t xcr0 = 0;
+  // Leaf 0x24 subleaf 0 (the AVX10 version and vector lengths), where the
+  // processor has AVX10.
+  CpuidRegs avx10_leaf;
+  // The hypervisor's vendor text of leaf 0x40000000, where leaf 1 says a
+  // hypervisor is present; `hypervisor_length` bytes, trailing NULs removed.
+  bool has_hypervisor = false;
+  std::array<char, 12> hypervisor = {};
+  uint8_t hypervisor_length = 0;
+  bool has_microcode = false;
+  uint32_t microcode = 0;
+};
+
 inline constexpr int kNameBytes = 48;
 inline constexpr int kVendorBytes = 12;
 
@@ -92,6 +115,9 @@ struct ProcessorState {
   CacheGroups l2_groups;
   uint16_t l3_caches = 0;  // distinct L3 caches found
   uint32_t l3_total_kb = 0;
+
+  // --- the extended report's facts (read_extended_facts) ------------------
+  ExtendedFacts extended;
 
   // --- clock ------------------------------------------------------------
   uint16_t speed_mhz = 0;  // 0 means no value

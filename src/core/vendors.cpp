@@ -16,6 +16,7 @@ constexpr VendorRules kIntelRules{
     .virtualization = VirtualizationBit::vmx,
     .intel_lines = true,
     .intel_debug_subleaves = true,
+    .microcode_half = MicrocodeHalf::high,
 };
 
 constexpr VendorRules kAmdRules{
@@ -26,6 +27,7 @@ constexpr VendorRules kAmdRules{
     .core_leaves = CoreLeaves::amd,
     .virtualization = VirtualizationBit::svm,
     .amd_lines = true,
+    .microcode_half = MicrocodeHalf::low,
 };
 
 // AMD's rules in every step but refinement (the product class stays 0); the

@@ -83,6 +83,11 @@ enum class CoreLeaves : uint8_t {
   amd,    // leaf 0x80000026 (core type), leaf 0x8000001D
 };
 
+// Which half of the 64-bit update-signature register (MSR 0x8B) holds the
+// microcode revision, where the operating system states the register rather
+// than the revision (Windows).
+enum class MicrocodeHalf : uint8_t { unknown, high, low };
+
 struct VendorRules {
   CacheRules caches = CacheRules::none;
   CountRules counts = CountRules::other;
@@ -101,6 +106,7 @@ struct VendorRules {
   bool intel_debug_subleaves = false;
   // The Centaur levels 0xC0000000 and up in the debug dump.
   bool centaur_levels = false;
+  MicrocodeHalf microcode_half = MicrocodeHalf::unknown;
 };
 
 // How the name before the model text is chosen.

@@ -37,6 +37,21 @@ enum class LookupCall {
   ok,       // the function exists and succeeded
 };
 
+// What the operating system says of the microcode revision of a processor.
+enum class MicrocodeForm : uint8_t {
+  none,      // it says nothing
+  revision,  // the revision itself (Linux: sysfs or /proc/cpuinfo)
+  // The 64-bit update-signature register (MSR 0x8B) as Windows keeps it in
+  // the "Update Revision" value; which half holds the revision is the
+  // maker's.
+  update_signature_register,
+};
+
+struct MicrocodeAnswer {
+  MicrocodeForm form = MicrocodeForm::none;
+  uint64_t value = 0;
+};
+
 // Size of the buffer that receives the processor-core records.
 inline constexpr uint32_t kCoreRecordBufferSize = 0x4400;
 
@@ -73,6 +88,9 @@ class Platform {
   virtual CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) = 0;
   // RDTSC on the processor the thread is on.
   virtual uint64_t read_tsc() = 0;
+  // XGETBV with ECX = `index` on the processor the thread is on. Only where
+  // leaf 1 ECX bit 27 (OSXSAVE) is set: elsewhere the instruction faults.
+  virtual uint64_t xgetbv(uint32_t index) = 0;
 
   // --- system information -------------------------------------------------
   // GetVersionExA; fills `info` (zeroed first) and reports success.
@@ -108,6 +126,11 @@ class Platform {
   virtual uint32_t allowed_processors(uint32_t* numbers, uint32_t capacity) = 0;
   // Binds the thread to the one processor `number`; false when that fails.
   virtual bool bind_thread_to_processor(uint32_t number) = 0;
+
+  // The microcode revision of the processor the thread is bound to (the
+  // processor it runs on when it is not bound), as the operating system
+  // states it.
+  virtual MicrocodeAnswer microcode_revision() = 0;
 
   // --- timing ---------------------------------------------------------------
   // QueryPerformanceFrequency / QueryPerformanceCounter.

@@ -1,5 +1,5 @@
-// The three processor instructions the backends of real machines need: the
-// EFLAGS ID-bit test, CPUID and RDTSC, by inline assembly for i386 and
+// The processor instructions the backends of real machines need: the EFLAGS
+// ID-bit test, CPUID, XGETBV and RDTSC, by inline assembly for i386 and
 // x86-64 (only defined where the target is an x86 processor); and the base
 // of those backends, which answers the processor services with them.
 #pragma once
@@ -60,6 +60,14 @@ inline CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) {
   return r;
 }
 
+// XGETBV, encoded as bytes for assemblers that predate the mnemonic.
+inline uint64_t xgetbv(uint32_t index) {
+  uint32_t low = 0;
+  uint32_t high = 0;
+  __asm__ volatile(".byte 0x0f, 0x01, 0xd0" : "=a"(low), "=d"(high) : "c"(index));
+  return (uint64_t{high} << 32) | low;
+}
+
 inline uint64_t rdtsc() {
   uint32_t low = 0;
   uint32_t high = 0;
@@ -87,6 +95,9 @@ class RealProcessorPlatform : public Platform {
   uint64_t read_tsc() override {
     return x86::rdtsc();
   }
+  uint64_t xgetbv(uint32_t index) override {
+    return x86::xgetbv(index);
+  }
 #else
   bool cpuid_supported() override {
     return false;
@@ -95,6 +106,9 @@ class RealProcessorPlatform : public Platform {
     return {};
   }
   uint64_t read_tsc() override {
+    return 0;
+  }
+  uint64_t xgetbv(uint32_t) override {
     return 0;
   }
 #endif

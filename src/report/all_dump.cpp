@@ -10,7 +10,9 @@
 #include "core/cpuid_bits.h"
 #include "detect/clock.h"
 #include "detect/detect.h"
+#include "detect/extended_facts.h"
 #include "report/report.h"
+#include "report/report_pieces.h"
 
 namespace tavrik {
 
@@ -333,6 +335,35 @@ std::string clock_setting(RunContext& ctx) {
          std::to_string(clock_state.speed_tenths) + "5";
 }
 
+// The vendor that a block's leaf 0 names.
+VendorId block_vendor(const Leaves& leaves) {
+  const auto leaf0 = leaves.find({0, 0});
+  if (leaf0 == leaves.end()) {
+    return VendorId::unknown;
+  }
+  char text[kVendorBytes];
+  put_register(&text[0], leaf0->second.ebx);
+  put_register(&text[4], leaf0->second.edx);
+  put_register(&text[8], leaf0->second.ecx);
+  return vendor_of_text(text);
+}
+
+// XCR0, where the operating system has enabled XSAVE, and the microcode
+// revision, where it states one: of the processor the thread is on, the
+// last block's.
+std::string state_settings(Platform& p, const Leaves& block) {
+  std::string line;
+  const auto leaf1 = block.find({1, 0});
+  if (leaf1 != block.end() && (leaf1->second.ecx & (1u << 27)) != 0) {
+    add_setting(line, "--xcr0=" + upper_hex(p.xgetbv(0), 16));
+  }
+  uint32_t revision = 0;
+  if (microcode_revision_of(p.microcode_revision(), block_vendor(block), revision)) {
+    add_setting(line, "--microcode=" + upper_hex(revision, 8));
+  }
+  return line;
+}
+
 }  // namespace
 
 void write_all_processor_dump(RunContext& ctx, const char* release_version) {
@@ -382,6 +413,7 @@ void write_all_processor_dump(RunContext& ctx, const char* release_version) {
   if (leaf1 != blocks.back().end() && (leaf1->second.edx & feature_mask(cpuid::kTsc)) != 0) {
     out += clock_setting(ctx);
   }
+  out += state_settings(p, blocks.back());
   out += kCrLf;
   for (size_t i = 0; i < blocks.size(); ++i) {
     append_block(out, i, blocks[i]);

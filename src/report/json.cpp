@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "core/cpuid_bits.h"
 #include "detect/clock.h"
+#include "detect/extended_facts.h"
 #include "model/model.h"
 #include "report/features.h"
 #include "report/report.h"
@@ -16,8 +17,6 @@
 namespace tavrik {
 
 namespace {
-
-constexpr uint32_t kHypervisorLeaf = 0x40000000;
 
 // A JSON string of processor bytes: quote and backslash escaped, control
 // characters and DEL as \u00xx, bytes from 0x80 as the Latin-1 characters
@@ -219,23 +218,85 @@ void append_caches(std::string& out, const ProcessorState& s) {
   out += "}";
 }
 
-// The hypervisor's vendor text from leaf 0x40000000 (EBX, ECX, EDX), its
-// trailing NULs removed, when leaf 1 says a hypervisor is present.
-void append_hypervisor(std::string& out, RunContext& ctx) {
-  if (!has_feature(ctx.state, cpuid::kHypervisor)) {
+// The hypervisor's vendor text, where leaf 1 says a hypervisor is present.
+void append_hypervisor(std::string& out, const ExtendedFacts& facts) {
+  if (!facts.has_hypervisor) {
     out += "null";
     return;
   }
-  const CpuidRegs regs = ctx.platform.cpuid(kHypervisorLeaf, 0);
-  char text[12];
-  put_register(&text[0], regs.ebx);
-  put_register(&text[4], regs.ecx);
-  put_register(&text[8], regs.edx);
-  size_t length = sizeof text;
-  while (length > 0 && text[length - 1] == '\0') {
-    --length;
+  append_string(out, facts.hypervisor.data(), facts.hypervisor_length);
+}
+
+void append_level(std::string& out, X86Level level) {
+  const char* name = level_name(level);
+  if (name == nullptr) {
+    out += "null";
+  } else {
+    append_string(out, name);
   }
-  append_string(out, text, length);
+}
+
+// The instruction-set facts of the extended report: both levels, XCR0 and
+// the enabled state groups, AVX10 and every set flag.
+void append_isa(std::string& out, const ExtendedFacts& facts) {
+  out += "{";
+  append_member(out, "level");
+  append_level(out, usable_level(facts));
+  out += ", ";
+  append_member(out, "processor_level");
+  append_level(out, processor_level(facts));
+  out += ", ";
+  append_member(out, "xcr0");
+  if (facts.has_xcr0) {
+    append_string(out, ("0x" + upper_hex(facts.xcr0, 16)).c_str());
+  } else {
+    out += "null";
+  }
+  out += ", ";
+  append_member(out, "os_state");
+  if (facts.has_xcr0) {
+    out += "[";
+    bool first = true;
+    for (const StateGroup& group : state_groups()) {
+      if (state_enabled(facts, group)) {
+        out += first ? "" : ", ";
+        first = false;
+        append_string(out, group.json_name);
+      }
+    }
+    out += "]";
+  } else {
+    out += "null";
+  }
+  out += ", ";
+  append_member(out, "avx10");
+  if (const Avx10 avx10 = avx10_of(facts); avx10.present) {
+    out += "{";
+    append_member(out, "version");
+    out += std::to_string(avx10.version);
+    out += ", ";
+    append_member(out, "vector_bits");
+    out += "[";
+    for (uint32_t i = 0; i < avx10.vector_lengths; ++i) {
+      out += i == 0 ? "" : ", ";
+      out += std::to_string(avx10.vector_bits[i]);
+    }
+    out += "]}";
+  } else {
+    out += "null";
+  }
+  out += ", ";
+  append_member(out, "flags");
+  out += "[";
+  bool first = true;
+  for (const FeatureFlag& flag : feature_flags()) {
+    if (flag_set(facts, flag)) {
+      out += first ? "" : ", ";
+      first = false;
+      append_string(out, flag.name);
+    }
+  }
+  out += "]}";
 }
 
 void start_member(std::string& out, const char* key) {
@@ -262,8 +323,8 @@ void report_json(RunContext& ctx, const char* release_version) {
   end_member(out);
 
   // Without CPUID nothing is known of the processor.
-  const char* const kFacts[] = {"vendor", "model",    "name",   "signature", "clock_mhz",
-                                "counts", "features", "caches", "hypervisor"};
+  const char* const kFacts[] = {"vendor", "model",    "name", "signature", "clock_mhz",
+                                "counts", "features", "isa",  "caches",    "hypervisor"};
   if (!ctx.platform.cpuid_supported()) {
     for (const char* key : kFacts) {
       start_member(out, key);
@@ -278,6 +339,7 @@ void report_json(RunContext& ctx, const char* release_version) {
   ProcessorState& s = ctx.state;
   // A failed measurement inside refinement writes no line here, as in XML.
   refine_product_class(ctx);
+  read_extended_facts(ctx);
 
   start_member(out, "vendor");
   append_vendor(out, s);
@@ -305,11 +367,14 @@ void report_json(RunContext& ctx, const char* release_version) {
   start_member(out, "features");
   append_features(out, ctx);
   end_member(out);
+  start_member(out, "isa");
+  append_isa(out, s.extended);
+  end_member(out);
   start_member(out, "caches");
   append_caches(out, s);
   end_member(out);
   start_member(out, "hypervisor");
-  append_hypervisor(out, ctx);
+  append_hypervisor(out, s.extended);
   end_member(out, true);
   out += "}\r\n";
   write_bytes(ctx, out.data(), out.size());

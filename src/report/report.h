@@ -5,11 +5,12 @@
 
 namespace tavrik {
 
-void report_standard(RunContext& ctx);                           // normal, or verbose with /V
-void report_short(RunContext& ctx);                              // /S
-void report_frequency(RunContext& ctx);                          // /F
-void report_xml(RunContext& ctx);                                // /X
-void debug_dump(RunContext& ctx);                                // /D
+void report_standard(RunContext& ctx);   // normal, or verbose with /V
+void report_extended(RunContext& ctx);   // /E: verbose, then the extended facts
+void report_short(RunContext& ctx);      // /S
+void report_frequency(RunContext& ctx);  // /F
+void report_xml(RunContext& ctx);        // /X
+void debug_dump(RunContext& ctx);        // /D
 void report_json(RunContext& ctx, const char* release_version);  // /J
 // /A: the leaves of every processor the process may use, with the system's
 // answers as replay settings, in the raw dump format that the replay tool

@@ -1,5 +1,7 @@
 #include "report/report_pieces.h"
 
+#include <vector>
+
 #include "core/console.h"
 #include "model/model.h"
 
@@ -58,14 +60,17 @@ NameText processor_name_text(const ProcessorState& state) {
   return name;
 }
 
-std::string signature_digits(const ProcessorState& state) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const uint32_t sign = state.cpuid_sign;
-  std::string digits;
-  for (const int shift : {20, 16, 12, 8, 4, 0}) {
-    digits += kHex[(sign >> shift) & 0xF];
+std::string upper_hex(uint64_t value, int digits) {
+  std::string text;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+    text += "0123456789ABCDEF"[(value >> shift) & 0xF];
   }
-  return digits;
+  return text;
+}
+
+std::string signature_digits(const ProcessorState& state) {
+  // Bits 20-23, 16-19 and 0-15: the product class in 28-31 is left out.
+  return upper_hex(state.cpuid_sign & 0xFFFFFF, 6);
 }
 
 void signature_text(RunContext& ctx) {
@@ -279,6 +284,78 @@ void write_vendor_and_model(RunContext& ctx, NameForm form) {
   }
   write_text(ctx, vendor_display_name(ctx.state, form));
   write_text(ctx, model_text(ctx.state, form));
+}
+
+namespace {
+
+constexpr size_t kLineWidth = 79;
+constexpr size_t kLabelWidth = 20;
+constexpr size_t kValueColumn = 23;  // a blank, the label, ": "
+
+// The items of a value: its blank-separated words, a parenthesised group
+// counting as one; or the terms of its " + " sum.
+std::vector<std::string> value_items(const std::string& value, BreakAt at) {
+  std::vector<std::string> items;
+  if (at == BreakAt::plus) {
+    size_t start = 0;
+    for (size_t plus = value.find(" + "); plus != std::string::npos;
+         plus = value.find(" + ", start)) {
+      items.push_back(value.substr(start, plus - start));
+      start = plus + 3;
+    }
+    items.push_back(value.substr(start));
+    return items;
+  }
+  std::string item;
+  int depth = 0;
+  for (const char c : value) {
+    if (c == ' ' && depth == 0) {
+      items.push_back(item);
+      item.clear();
+      continue;
+    }
+    depth += c == '(' ? 1 : (c == ')' && depth > 0 ? -1 : 0);
+    item += c;
+  }
+  items.push_back(item);
+  return items;
+}
+
+}  // namespace
+
+void write_wrapped_line(RunContext& ctx, const char* label, const std::string& value, BreakAt at) {
+  std::string out = " ";
+  out += label;
+  out.resize(1 + kLabelWidth, ' ');
+  out += ": ";
+  const std::vector<std::string> items = value_items(value, at);
+  const std::string joint = at == BreakAt::plus ? " + " : " ";
+  const std::string line_end = at == BreakAt::plus ? " +" : "";
+  size_t first = 0;
+  while (first < items.size()) {
+    // The most items that fit, the mark of a break included; at least one.
+    size_t width = kValueColumn + items[first].size();
+    size_t last = first;
+    while (last + 1 < items.size()) {
+      const size_t next = width + joint.size() + items[last + 1].size();
+      const size_t end = last + 2 < items.size() ? line_end.size() : 0;
+      if (next + end > kLineWidth) {
+        break;
+      }
+      width = next;
+      ++last;
+    }
+    if (first != 0) {
+      out.append(kValueColumn, ' ');
+    }
+    for (size_t i = first; i <= last; ++i) {
+      out += i == first ? "" : joint;
+      out += items[i];
+    }
+    out += last + 1 < items.size() ? line_end + kCrLf : std::string(kCrLf);
+    first = last + 1;
+  }
+  write_bytes(ctx, out.data(), out.size());
 }
 
 }  // namespace tavrik

@@ -27,6 +27,9 @@ NameText processor_name_text(const ProcessorState& state);
 // The legacy brand-index name; empty for a value without a name.
 const char* legacy_brand_name(uint8_t brand_index);
 
+// The value's lowest `digits` hexadecimal digits, upper case, without "0x".
+std::string upper_hex(uint64_t value, int digits);
+
 // The six hexadecimal digits of the signature, upper case: bits 20-23,
 // 16-19, 0-15; signature_text writes them.
 std::string signature_digits(const ProcessorState& state);
@@ -83,5 +86,16 @@ const char* vendor_display_name(const ProcessorState& state, NameForm form);
 // The vendor name and the model text of the form, or "Unknown" for a vendor
 // that is not recognised. No line end.
 void write_vendor_and_model(RunContext& ctx, NameForm form);
+
+// Where a long value of the extended report's lines may break: at a blank
+// (outside parentheses, so that "(8 threads)" stays whole), or only after
+// the "+" of " + ", so that no item of a sum is split.
+enum class BreakAt : uint8_t { blank, plus };
+
+// A line in the verbose report's label style (a blank, the label padded to
+// 20 characters, ": ") with its value, broken within 79 columns before the
+// last break that fits; continuation lines are indented 23 blanks. Ends
+// with CR LF.
+void write_wrapped_line(RunContext& ctx, const char* label, const std::string& value, BreakAt at);
 
 }  // namespace tavrik

@@ -168,7 +168,8 @@ void report_standard(RunContext& ctx) {
   signature_text(ctx);
   write_text(ctx, kCrLf);
 
-  if (!ctx.options.has(kVerbose)) {
+  // The extended report is the verbose one with more lines after it.
+  if (!ctx.options.has(kVerbose) && !ctx.options.has(kExtended)) {
     write_text(ctx, kSignatureLegend);
     return;
   }

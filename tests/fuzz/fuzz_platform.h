@@ -37,7 +37,7 @@ class FuzzPlatform : public Platform {
   FuzzPlatform(const uint8_t* data, size_t size) : in_(data, size) {
     // The command line: up to 16 bytes, each mapped onto the characters that
     // mean something to the option scan.
-    static const char kAlphabet[] = "/CDSVFXRHcdsvfxr? -ZAaJj";
+    static const char kAlphabet[] = "/CDSVFXRHcdsvfxr? -ZAaJjEePp";
     const size_t n = in_.byte() % 17;
     for (size_t i = 0; i < n; ++i) {
       options_ += kAlphabet[in_.byte() % (sizeof kAlphabet - 1)];
@@ -60,6 +60,7 @@ class FuzzPlatform : public Platform {
     return r;
   }
   uint64_t read_tsc() override { return tsc_ += in_.u32(); }
+  uint64_t xgetbv(uint32_t) override { return in_.u64(); }
 
   bool get_version(OsVersionInfo& info) override {
     info.major = in_.u32();
@@ -119,6 +120,10 @@ class FuzzPlatform : public Platform {
     return count;
   }
   bool bind_thread_to_processor(uint32_t) override { return in_.flag(); }
+  MicrocodeAnswer microcode_revision() override {
+    const uint8_t form = in_.byte() % 3;
+    return {static_cast<MicrocodeForm>(form), in_.u64()};
+  }
 
   bool query_performance_frequency(uint64_t& frequency) override {
     frequency = in_.u64();

@@ -17,7 +17,7 @@ head -1 "$tmp/all.txt" | grep -aq '^# tavrik32 [0-9.]* /A: ' ||
   { echo "FAIL: /A: first line [$(head -1 "$tmp/all.txt")]"; fail=1; }
 sed -n 2p "$tmp/all.txt" | grep -aq '^# settings: ' ||
   { echo "FAIL: /A: second line [$(sed -n 2p "$tmp/all.txt")]"; fail=1; }
-for options in "/V /C" "/X /C" "/S /C" "/D" "/J /C"; do
+for options in "/V /C" "/X /C" "/S /C" "/D" "/J /C" "/E /C"; do
   # shellcheck disable=SC2086
   "$tavrik32" $options > "$tmp/native"
   # shellcheck disable=SC2086

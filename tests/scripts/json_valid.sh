@@ -53,7 +53,7 @@ with open(schema_path, encoding="utf-8") as f:
 jsonschema.Draft202012Validator.check_schema(schema)
 validator = jsonschema.Draft202012Validator(schema)
 keys = ["program", "vendor", "model", "name", "signature", "clock_mhz", "counts", "features",
-        "caches", "hypervisor"]
+        "isa", "caches", "hypervisor"]
 
 failures = []
 documents = sorted(glob.glob(os.path.join(work, "out-*.json")))
@@ -116,6 +116,11 @@ mutants = {
     "a vendor name with its trailing space": lambda d: d["vendor"].update(name="Intel "),
     "a clock of zero": lambda d: d.update(clock_mhz=0),
     "another program": lambda d: d["program"].update(name="other"),
+    "a level that does not exist": lambda d: d["isa"].update(level="x86-64-v5"),
+    "a lower-case XCR0": lambda d: d["isa"].update(xcr0="0x00000000000002e7"),
+    "an unknown state group": lambda d: d["isa"].update(os_state=["x87", "avx-512"]),
+    "a flag named twice": lambda d: d["isa"].update(flags=["fpu", "fpu"]),
+    "a vector length of 1024": lambda d: d["isa"].update(avx10={"version": 2, "vector_bits": [1024]}),
 }
 for what, change in mutants.items():
     d = mutant(change)

@@ -12,7 +12,7 @@ namespace {
 
 // The forms compared: the five of the native round trip and those the
 // simulated clock and registry make exact as well.
-const char* const kForms[] = {"/V /C", "/X /C", "/S /C", "/D", "/J /C",
+const char* const kForms[] = {"/V /C", "/X /C", "/S /C", "/D", "/J /C", "/E /C",
                               "",      "/V",    "/F",    "/J", "/S /R"};
 
 MachineFacts facts_of(const CpuidDump& dump, const std::vector<std::string>& settings) {
@@ -87,6 +87,9 @@ TEST(AllDump, SystemAnswersRoundTrip) {
       {"amd/amd-0006A0-barton.txt", {"--athlon-mp-chipset", "--registry-mhz=2083"}},
       // No CPUID: the dump holds no block.
       {"", {"--no-cpuid", "--os=4.0.950"}},
+      // An operating system that enabled less state than the processor has,
+      // and one that states the microcode revision.
+      {"amd/amd-A60F12-raphael.txt", {"--xcr0=0x7", "--microcode=0A601206"}},
   };
   for (const Case& c : cases) {
     expect_round_trip(c.file, c.settings);
@@ -96,20 +99,21 @@ TEST(AllDump, SystemAnswersRoundTrip) {
 TEST(AllDump, HeaderNamesProgramAndSettings) {
   const CpuidDump dump = test::load_dump("intel/intel-0206A7-sandybridge.txt");
   std::string text;
-  const CpuidDump again = all_dump_of(
-      dump,
-      facts_of(dump, {"--os=5.1.2600", "--service-pack=Service%20Pack%203", "--wow64=0",
-                      "--clock-mhz=3392.3", "--counter-hz=14318180", "--registry-mhz=3400"}),
-      &text);
+  const CpuidDump again =
+      all_dump_of(dump,
+                  facts_of(dump, {"--os=5.1.2600", "--service-pack=Service%20Pack%203", "--wow64=0",
+                                  "--clock-mhz=3392.3", "--counter-hz=14318180",
+                                  "--registry-mhz=3400", "--microcode=2f"}),
+                  &text);
   EXPECT_EQ(text.substr(0, text.find('\n') + 1),
             "# tavrik32 1.0.0 /A: the CPUID leaves of every processor it may run on; replay with "
             "tavrik32-replay FILE [OPTION...]\r\n");
   EXPECT_EQ(again.settings_line, 2u);
   EXPECT_EQ(again.settings,
-            (std::vector<std::string>{"--os=5.1.2600", "--service-pack=Service%20Pack%203",
-                                      "--wow64=0", "--threads=4", "--groups=1", "--affinity=F",
-                                      "--counter-hz=14318180", "--registry-mhz=3400",
-                                      "--clock-mhz=3392.35"}));
+            (std::vector<std::string>{
+                "--os=5.1.2600", "--service-pack=Service%20Pack%203", "--wow64=0", "--threads=4",
+                "--groups=1", "--affinity=F", "--counter-hz=14318180", "--registry-mhz=3400",
+                "--clock-mhz=3392.35", "--xcr0=0000000000000007", "--microcode=0000002F"}));
   EXPECT_EQ(again.processors.size(), dump.processors.size());
   // The raw lines as the dump parser reads them, in leaf order.
   EXPECT_NE(text.find("\r\nCPU 0:\r\n   0x00000000 0x00: eax=0x0000000d ebx=0x756e6547 "

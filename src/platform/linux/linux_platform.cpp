@@ -75,6 +75,34 @@ std::set<int> online_cpus() {
   return cpus;
 }
 
+// The number after the colon of a "/proc/cpuinfo" line, in `base`.
+bool number_after_colon(const std::string& line, int base, unsigned long& value) {
+  const size_t colon = line.find(':');
+  if (colon == std::string::npos) {
+    return false;
+  }
+  const char* start = line.c_str() + colon + 1;
+  char* end = nullptr;
+  value = std::strtoul(start, &end, base);
+  return end != start;
+}
+
+// The "microcode" field of a processor's block of /proc/cpuinfo.
+bool cpuinfo_microcode(uint32_t processor, unsigned long& value) {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  bool in_block = false;
+  while (std::getline(cpuinfo, line)) {
+    unsigned long number = 0;
+    if (line.rfind("processor", 0) == 0) {
+      in_block = number_after_colon(line, 10, number) && number == processor;
+    } else if (in_block && line.rfind("microcode", 0) == 0) {
+      return number_after_colon(line, 16, value);
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 LinuxPlatform::LinuxPlatform(int argc, char** argv) {
@@ -316,6 +344,25 @@ void LinuxPlatform::yield() {
     return;
   }
   sched_yield();
+}
+
+MicrocodeAnswer LinuxPlatform::microcode_revision() {
+  // The processor of the last binding, else the one the thread is on.
+  uint32_t processor = 0;
+  if (thread_mask_ != 0 && (thread_mask_ & (thread_mask_ - 1)) == 0) {
+    while ((thread_mask_ >> processor) != 1) {
+      ++processor;
+    }
+  } else if (const int cpu = sched_getcpu(); cpu >= 0) {
+    processor = static_cast<uint32_t>(cpu);
+  }
+  unsigned long revision = 0;
+  const std::string sysfs =
+      "/sys/devices/system/cpu/cpu" + std::to_string(processor) + "/microcode/version";
+  if (read_hex_file(sysfs, revision) || cpuinfo_microcode(processor, revision)) {
+    return {MicrocodeForm::revision, revision};
+  }
+  return {};
 }
 
 bool LinuxPlatform::query_performance_frequency(uint64_t& frequency) {

@@ -96,7 +96,7 @@ bool parse_clock(const std::string& text, SettingValue& value) {
   return parse_thousandths(text, value.parts[0]);
 }
 
-bool parse_mask(const std::string& text, SettingValue& value) {
+bool parse_hex(const std::string& text, SettingValue& value) {
   value.count = 1;
   return parse_hex64(text, value.parts[0]);
 }
@@ -177,6 +177,7 @@ constexpr uint64_t kMaxCounterHz = 10000000000u;
 constexpr uint64_t kMaxClockKhz = 100000000u;  // 100000 MHz in thousandths
 constexpr uint64_t kMax16 = 0xFFFFu;
 constexpr uint64_t kMax32 = 0xFFFFFFFFu;
+constexpr uint64_t kMax64 = 0xFFFFFFFFFFFFFFFFu;
 constexpr uint64_t kMaxServicePack = 127;  // the record's 128 bytes hold a NUL
 
 constexpr SettingRule kSettingRules[] = {
@@ -217,7 +218,7 @@ constexpr SettingRule kSettingRules[] = {
     {"--athlon-mp-chipset", "", nullptr, 0, 0, "no value",
      "the dual-processor AMD chipset is present",
      [](const SettingValue&, MachineFacts& f) { f.athlon_mp_chipset = true; }},
-    {"--affinity", "HEX", parse_mask, 1, kMax32,
+    {"--affinity", "HEX", parse_hex, 1, kMax32,
      "a non-zero hexadecimal mask of at most 32 bits (1 to FFFFFFFF)",
      "process affinity mask (default: one bit per processor in the dump, at most 32)",
      [](const SettingValue& v, MachineFacts& f) { f.affinity = v.parts[0]; }},
@@ -230,6 +231,15 @@ constexpr SettingRule kSettingRules[] = {
      [](const SettingValue& v, MachineFacts& f) { f.groups = narrow(v.parts[0]); }},
     {"--no-cpuid", "", nullptr, 0, 0, "no value", "the processor has no CPUID",
      [](const SettingValue&, MachineFacts& f) { f.no_cpuid = true; }},
+    {"--xcr0", "HEX", parse_hex, 0, kMax64,
+     "a hexadecimal value of at most 16 digits, with or without 0x",
+     "XCR0 as the operating system set it (default: every user state of leaf 0xD subleaf 0 "
+     "enabled; only where leaf 1 ECX bit 27, OSXSAVE, is set)",
+     [](const SettingValue& v, MachineFacts& f) { f.xcr0 = v.parts[0]; }},
+    {"--microcode", "HEX", parse_hex, 0, kMax32,
+     "a hexadecimal value of at most 8 digits, with or without 0x",
+     "the microcode revision the operating system states (default: none)",
+     [](const SettingValue& v, MachineFacts& f) { f.microcode = narrow(v.parts[0]); }},
     {"--start-cpu", "N", parse_decimal, 0, kMax16,
      "a processor of the dump within the affinity mask",
      "the processor the program starts on, before any binding (default 0)",
@@ -439,6 +449,11 @@ MachineFacts default_facts(const CpuidDump& dump) {
   const uint64_t khz = clock_khz_from_name(name_string(dump));
   facts.clock_khz = khz != 0 ? khz : 1000000;
   facts.registry_mhz = static_cast<uint32_t>(facts.clock_khz / 1000);
+  if (count != 0) {
+    const auto& leaves = dump.processors[0].leaves;
+    const auto leaf1 = leaves.find({1u, 0u});
+    facts.osxsave = leaf1 != leaves.end() && (leaf1->second.ecx & (1u << 27)) != 0;
+  }
   return facts;
 }
 
@@ -447,6 +462,7 @@ bool apply_settings(const std::vector<std::string>& settings, MachineFacts& fact
   bool clock_given = false;
   bool registry_given = false;
   std::string start_given;
+  std::string xcr0_given;
   for (const std::string& setting : settings) {
     const size_t eq = setting.find('=');
     const std::string name = setting.substr(0, eq);
@@ -471,11 +487,20 @@ bool apply_settings(const std::vector<std::string>& settings, MachineFacts& fact
     if (name == "--start-cpu") {
       start_given = setting;
     }
+    if (name == "--xcr0") {
+      xcr0_given = setting;
+    }
     registry_given = registry_given || name == "--registry-mhz";
   }
   // The registry value follows a clock setting unless it is set itself.
   if (clock_given && !registry_given) {
     facts.registry_mhz = static_cast<uint32_t>(facts.clock_khz / 1000);
+  }
+  // Only an operating system that enabled XSAVE has set an XCR0.
+  if (!xcr0_given.empty() && !facts.osxsave) {
+    message = "setting refused '" + xcr0_given +
+              "': the dump's processor has no XCR0, since leaf 1 ECX bit 27 (OSXSAVE) is clear";
+    return false;
   }
   // The start processor is checked against the dump and the final mask.
   if (!start_given.empty()) {

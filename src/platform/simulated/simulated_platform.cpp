@@ -44,6 +44,26 @@ CpuidRegs SimulatedPlatform::cpuid(uint32_t leaf, uint32_t subleaf) {
   return it->second;
 }
 
+uint64_t SimulatedPlatform::xgetbv(uint32_t index) {
+  if (index != 0 || !facts_.osxsave || current_ >= dump_.processors.size()) {
+    return 0;
+  }
+  if (facts_.xcr0) {
+    return *facts_.xcr0;
+  }
+  // Every user state of the processor: not a CPUID read of the program.
+  const auto& leaves = dump_.processors[current_].leaves;
+  const auto it = leaves.find({0xDu, 0u});
+  return it == leaves.end() ? 0 : uint64_t{it->second.edx} << 32 | it->second.eax;
+}
+
+MicrocodeAnswer SimulatedPlatform::microcode_revision() {
+  if (!facts_.microcode) {
+    return {};
+  }
+  return {MicrocodeForm::revision, *facts_.microcode};
+}
+
 // The time-stamp count at a counter value: counter * clock / counter_hz,
 // computed in parts so that no intermediate product overflows 64 bits.
 uint64_t SimulatedPlatform::tsc_at(uint64_t counter) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,15 @@ struct MachineFacts {
   uint32_t start_cpu = 0;
   // The processors of the dump (the blocks it holds).
   uint32_t dump_processors = 1;
+  // Whether the dump's first processor has OSXSAVE (leaf 1 ECX bit 27), so
+  // that the operating system has an XCR0 to set.
+  bool osxsave = false;
+  // XCR0 as the operating system set it; without a value, every user state
+  // the processor supports (leaf 0xD subleaf 0 EDX:EAX) is enabled.
+  std::optional<uint64_t> xcr0;
+  // The microcode revision the operating system states; none without a
+  // value.
+  std::optional<uint32_t> microcode;
 
   // Injected failures, for tests.
   bool kernel32_missing = false;
@@ -82,6 +92,7 @@ class SimulatedPlatform : public Platform {
   bool cpuid_supported() override { return !facts_.no_cpuid; }
   CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) override;
   uint64_t read_tsc() override;
+  uint64_t xgetbv(uint32_t index) override;
 
   bool get_version(OsVersionInfo& info) override;
   bool kernel32_present() override { return !facts_.kernel32_missing; }
@@ -96,6 +107,7 @@ class SimulatedPlatform : public Platform {
   void yield() override;
   uint32_t allowed_processors(uint32_t* numbers, uint32_t capacity) override;
   bool bind_thread_to_processor(uint32_t number) override;
+  MicrocodeAnswer microcode_revision() override;
 
   bool query_performance_frequency(uint64_t& frequency) override;
   bool query_performance_counter(uint64_t& counter) override;

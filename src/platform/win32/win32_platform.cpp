@@ -157,7 +157,12 @@ bool Win32Platform::process_affinity_mask(uint64_t& process_mask, uint64_t& syst
 
 uint64_t Win32Platform::set_thread_affinity_mask(uint64_t mask) {
   // A 32-bit build has 32-bit masks; the survey never asks beyond bit 31.
-  return SetThreadAffinityMask(GetCurrentThread(), static_cast<DWORD_PTR>(mask));
+  const DWORD_PTR previous =
+      SetThreadAffinityMask(GetCurrentThread(), static_cast<DWORD_PTR>(mask));
+  if (previous != 0) {
+    thread_mask_ = mask;
+  }
+  return previous;
 }
 
 uint32_t Win32Platform::allowed_processors(uint32_t* numbers, uint32_t capacity) {
@@ -182,7 +187,64 @@ bool Win32Platform::bind_thread_to_processor(uint32_t number) {
   if (number >= sizeof(DWORD_PTR) * 8) {
     return false;
   }
-  return SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << number) != 0;
+  if (SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << number) == 0) {
+    return false;
+  }
+  thread_mask_ = uint64_t{1} << number;
+  return true;
+}
+
+// Windows keeps each processor's microcode revision under its key of
+// HARDWARE\DESCRIPTION\System\CentralProcessor as "Update Revision", an
+// 8-byte REG_BINARY holding the update-signature register (MSR 0x8B) as the
+// kernel read it, lowest byte first: "00 00 00 00 1E 00 00 00" is Intel's
+// revision 1Eh (Mozilla's support article "Update processor microcode"
+// shows the layout). Intel keeps the revision in the register's high half
+// (Intel SDM vol. 3A, "Microcode Update Signature", IA32_BIOS_SIGN_ID bits
+// 63:32); AMD in its low half (AMD's processor programming references,
+// MSR0000_008B "Patch Level", bits 31:0). Windows 95 to ME have no such
+// value.
+MicrocodeAnswer Win32Platform::microcode_revision() {
+  uint32_t processor = 0;
+  if (thread_mask_ != 0 && (thread_mask_ & (thread_mask_ - 1)) == 0) {
+    while ((thread_mask_ >> processor) != 1) {
+      ++processor;
+    }
+  } else if (const auto current =
+                 kernel32_function<DWORD(WINAPI*)()>("GetCurrentProcessorNumber")) {
+    processor = current();
+  }
+  char path[64];
+  std::strcpy(path, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\");
+  char digits[12];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + processor % 10);
+    processor /= 10;
+  } while (processor != 0);
+  size_t end = std::strlen(path);
+  while (n > 0) {
+    path[end++] = digits[--n];
+  }
+  path[end] = '\0';
+
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return {};
+  }
+  BYTE data[8] = {};
+  DWORD type = REG_NONE;
+  DWORD size = sizeof data;
+  const LONG result = RegQueryValueExA(key, "Update Revision", nullptr, &type, data, &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS || type != REG_BINARY || size != sizeof data) {
+    return {};
+  }
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) {
+    value = value << 8 | data[i];
+  }
+  return {MicrocodeForm::update_signature_register, value};
 }
 
 void Win32Platform::yield() {

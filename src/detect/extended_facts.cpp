@@ -1,0 +1,223 @@
+// The extended facts: the leaves of the feature-flag table, XCR0, AVX10, the
+// hypervisor's text and the microcode revision, and the x86-64 level.
+#include "detect/extended_facts.h"
+
+#include <array>
+#include <cstring>
+
+#include "core/cpuid_bits.h"
+
+namespace tavrik {
+
+namespace {
+
+constexpr uint32_t kHypervisorLeaf = 0x40000000;
+constexpr uint32_t kAvx10Leaf = 0x24;
+constexpr uint32_t kXcr0 = 0;
+
+// Whether the highest leaves (and, for leaf 7, the highest subleaf that
+// subleaf 0 gives in EAX) reach a leaf.
+bool reaches(const ProcessorState& s, const FlagLeaf& at, uint32_t leaf7_subleaves) {
+  if (at.leaf >= 0x80000000) {
+    return s.max_ext_leaf != 0 && at.leaf <= s.max_ext_leaf;
+  }
+  if (at.leaf > s.max_std_leaf) {
+    return false;
+  }
+  return at.leaf != 7 || at.subleaf <= leaf7_subleaves;
+}
+
+uint32_t register_of(const CpuidRegs& regs, CpuidRegister reg) {
+  switch (reg) {
+    case CpuidRegister::eax:
+      return regs.eax;
+    case CpuidRegister::ebx:
+      return regs.ebx;
+    case CpuidRegister::ecx:
+      return regs.ecx;
+    case CpuidRegister::edx:
+      return regs.edx;
+  }
+  return 0;
+}
+
+const CpuidRegs& leaf_regs(const ExtendedFacts& facts, const FlagLeaf& at) {
+  static constexpr CpuidRegs kNone{};
+  const std::span<const FlagLeaf> leaves = flag_leaves();
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    if (leaves[i] == at) {
+      return facts.flag_leaves[i];
+    }
+  }
+  return kNone;
+}
+
+// Whether every named row is set; a name the table lacks counts as clear.
+bool all_set(const ExtendedFacts& facts, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const FeatureFlag* flag = find_feature_flag(name);
+    if (flag == nullptr || !flag_set(facts, *flag)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool has_flag(const ExtendedFacts& facts, const char* name) {
+  return all_set(facts, {name});
+}
+
+constexpr uint64_t kSseState = 1u << 1;
+constexpr uint64_t kAvxState = 1u << 2;
+constexpr uint64_t kAvx512State = 0x7u << 5;  // opmask, ZMM0-15 upper halves, ZMM16-31
+
+constexpr StateGroup kStateGroups[] = {
+    {"x87", "x87", 1u << 0},
+    {"SSE", "sse", kSseState},
+    {"AVX", "avx", kAvxState},
+    {"MPX", "mpx", 0x3u << 3},
+    {"AVX-512", "avx512", kAvx512State},
+    {"PKRU", "pkru", 1u << 9},
+    {"AMX", "amx", 0x3u << 17},
+    {"APX", "apx", 1u << 19},
+};
+
+bool xcr0_enables(const ExtendedFacts& facts, uint64_t bits) {
+  return facts.has_xcr0 && (facts.xcr0 & bits) == bits;
+}
+
+}  // namespace
+
+bool microcode_revision_of(const MicrocodeAnswer& answer, VendorId vendor, uint32_t& revision) {
+  const MicrocodeHalf half = vendor_rules(vendor).microcode_half;
+  switch (answer.form) {
+    case MicrocodeForm::none:
+      return false;
+    case MicrocodeForm::revision:
+      revision = static_cast<uint32_t>(answer.value);
+      return true;
+    case MicrocodeForm::update_signature_register:
+      if (half == MicrocodeHalf::unknown) {
+        return false;
+      }
+      revision = static_cast<uint32_t>(half == MicrocodeHalf::high ? answer.value >> 32
+                                                                   : answer.value & 0xFFFFFFFFu);
+      return true;
+  }
+  return false;
+}
+
+void read_extended_facts(RunContext& ctx) {
+  const ProcessorState& s = ctx.state;
+  Platform& p = ctx.platform;
+  ExtendedFacts facts;
+
+  const uint32_t leaf7_subleaves = s.max_std_leaf >= 7 ? p.cpuid(7, 0).eax : 0;
+  const std::span<const FlagLeaf> leaves = flag_leaves();
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    if (reaches(s, leaves[i], leaf7_subleaves)) {
+      facts.flag_leaves[i] = p.cpuid(leaves[i].leaf, leaves[i].subleaf);
+    }
+  }
+
+  // XGETBV faults unless the operating system has enabled XSAVE.
+  if (has_flag(facts, "osxsave")) {
+    facts.has_xcr0 = true;
+    facts.xcr0 = p.xgetbv(kXcr0);
+  }
+  if (has_flag(facts, "avx10") && s.max_std_leaf >= kAvx10Leaf) {
+    facts.avx10_leaf = p.cpuid(kAvx10Leaf, 0);
+  }
+
+  if (has_feature(s, cpuid::kHypervisor)) {
+    const CpuidRegs regs = p.cpuid(kHypervisorLeaf, 0);
+    put_register(&facts.hypervisor[0], regs.ebx);
+    put_register(&facts.hypervisor[4], regs.ecx);
+    put_register(&facts.hypervisor[8], regs.edx);
+    size_t length = facts.hypervisor.size();
+    while (length > 0 && facts.hypervisor[length - 1] == '\0') {
+      --length;
+    }
+    facts.has_hypervisor = true;
+    facts.hypervisor_length = static_cast<uint8_t>(length);
+  }
+
+  facts.has_microcode = microcode_revision_of(p.microcode_revision(), s.vendor, facts.microcode);
+  ctx.state.extended = facts;
+}
+
+bool flag_set(const ExtendedFacts& facts, const FeatureFlag& flag) {
+  return ((register_of(leaf_regs(facts, flag.at), flag.reg) >> flag.bit) & 1) != 0;
+}
+
+X86Level processor_level(const ExtendedFacts& facts) {
+  if (!all_set(facts, {"lm", "cmov", "cx8", "fpu", "fxsr", "mmx", "sse", "sse2"})) {
+    return X86Level::none;
+  }
+  if (!all_set(facts, {"cx16", "lahf_lm", "popcnt", "pni", "sse4_1", "sse4_2", "ssse3"})) {
+    return X86Level::baseline;
+  }
+  if (!all_set(facts, {"avx", "avx2", "bmi1", "bmi2", "f16c", "fma", "abm", "movbe"})) {
+    return X86Level::v2;
+  }
+  if (!all_set(facts, {"avx512f", "avx512bw", "avx512cd", "avx512dq", "avx512vl"})) {
+    return X86Level::v3;
+  }
+  return X86Level::v4;
+}
+
+X86Level usable_level(const ExtendedFacts& facts) {
+  const X86Level level = processor_level(facts);
+  if (level < X86Level::v3) {
+    return level;
+  }
+  if (!has_flag(facts, "osxsave") || !xcr0_enables(facts, kSseState | kAvxState)) {
+    return X86Level::v2;
+  }
+  if (level == X86Level::v4 && !xcr0_enables(facts, kAvx512State)) {
+    return X86Level::v3;
+  }
+  return level;
+}
+
+const char* level_name(X86Level level) {
+  switch (level) {
+    case X86Level::none:
+      return nullptr;
+    case X86Level::baseline:
+      return "x86-64";
+    case X86Level::v2:
+      return "x86-64-v2";
+    case X86Level::v3:
+      return "x86-64-v3";
+    case X86Level::v4:
+      return "x86-64-v4";
+  }
+  return nullptr;
+}
+
+std::span<const StateGroup> state_groups() {
+  return kStateGroups;
+}
+
+bool state_enabled(const ExtendedFacts& facts, const StateGroup& group) {
+  return xcr0_enables(facts, group.bits);
+}
+
+Avx10 avx10_of(const ExtendedFacts& facts) {
+  Avx10 a;
+  if (!has_flag(facts, "avx10")) {
+    return a;
+  }
+  const uint32_t ebx = facts.avx10_leaf.ebx;
+  a.present = true;
+  a.version = ebx & 0xFF;
+  for (uint32_t i = 0; i < 3; ++i) {
+    if (((ebx >> (16 + i)) & 1) != 0) {
+      a.vector_bits[a.vector_lengths++] = 128u << i;
+    }
+  }
+  return a;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,63 @@
+// What the extended, JSON and metrics reports add to the facts of the other
+// forms: every CPUID feature flag, XCR0 and the x86-64 level, AVX10, the
+// hypervisor and the microcode revision. A report reads them once, after
+// detection, on the processor the thread is bound to; the decoders below
+// interpret what was read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "core/feature_flags.h"
+#include "core/run_context.h"
+
+namespace tavrik {
+
+// Fills the record's `extended` facts.
+void read_extended_facts(RunContext& ctx);
+
+// The microcode revision in what the operating system states, by the
+// vendor's half of the update-signature register where it states that;
+// false where it states nothing usable.
+bool microcode_revision_of(const MicrocodeAnswer& answer, VendorId vendor, uint32_t& revision);
+
+// Whether a row's bit is set in the leaves that were read.
+bool flag_set(const ExtendedFacts& facts, const FeatureFlag& flag);
+
+// The x86-64 microarchitecture levels, as glibc tells them (get_isa_level):
+// each includes the ones below it.
+enum class X86Level : uint8_t { none, baseline, v2, v3, v4 };
+
+// The level the CPUID bits alone give: no long mode, no level.
+X86Level processor_level(const ExtendedFacts& facts);
+// The level whose register state the operating system has enabled too: v3
+// needs OSXSAVE with the SSE and AVX states, v4 the AVX-512 state as well.
+X86Level usable_level(const ExtendedFacts& facts);
+
+// "x86-64", "x86-64-v2", "x86-64-v3", "x86-64-v4"; nullptr for none.
+const char* level_name(X86Level level);
+
+// A group of XCR0 bits that one instruction-set extension needs enabled.
+struct StateGroup {
+  const char* name;       // as the extended report writes it
+  const char* json_name;  // as the JSON report writes it
+  uint64_t bits;          // enabled when all of them are set
+};
+
+// The groups in the order the reports list them.
+std::span<const StateGroup> state_groups();
+
+bool state_enabled(const ExtendedFacts& facts, const StateGroup& group);
+
+// AVX10, where leaf 7 subleaf 1 EDX bit 19 says the processor has it: the
+// version of leaf 0x24 EBX bits 0-7 and the vector lengths of bits 16-18.
+struct Avx10 {
+  bool present = false;
+  uint32_t version = 0;
+  std::array<uint32_t, 3> vector_bits = {};  // 128, 256, 512: those it has
+  uint32_t vector_lengths = 0;
+};
+Avx10 avx10_of(const ExtendedFacts& facts);
+
+}  // namespace tavrik
