@@ -66,6 +66,9 @@ void report_extended(RunContext& ctx) {
   read_extended_facts(ctx);
   const ExtendedFacts& facts = ctx.state.extended;
 
+  write_text(ctx, " Microcode revision  : ");
+  write_text(ctx, facts.has_microcode ? ("0x" + upper_hex(facts.microcode, 8)).c_str() : "Unknown");
+  write_text(ctx, kCrLf);
   write_text(ctx, " Hypervisor          : ");
   if (facts.has_hypervisor) {
     write_bytes(ctx, facts.hypervisor.data(), facts.hypervisor_length);

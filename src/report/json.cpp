@@ -358,6 +358,13 @@ void report_json(RunContext& ctx, const char* release_version) {
   start_member(out, "signature");
   append_signature(out, s);
   end_member(out);
+  start_member(out, "microcode");
+  if (s.extended.has_microcode) {
+    append_string(out, ("0x" + upper_hex(s.extended.microcode, 8)).c_str());
+  } else {
+    out += "null";
+  }
+  end_member(out);
   start_member(out, "clock_mhz");
   append_clock(out, ctx);
   end_member(out);

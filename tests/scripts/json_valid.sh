@@ -52,8 +52,8 @@ with open(schema_path, encoding="utf-8") as f:
     schema = json.load(f)
 jsonschema.Draft202012Validator.check_schema(schema)
 validator = jsonschema.Draft202012Validator(schema)
-keys = ["program", "vendor", "model", "name", "signature", "clock_mhz", "counts", "features",
-        "isa", "caches", "hypervisor"]
+keys = ["program", "vendor", "model", "name", "signature", "microcode", "clock_mhz", "counts",
+        "features", "isa", "caches", "hypervisor"]
 
 failures = []
 documents = sorted(glob.glob(os.path.join(work, "out-*.json")))
@@ -116,6 +116,7 @@ mutants = {
     "a vendor name with its trailing space": lambda d: d["vendor"].update(name="Intel "),
     "a clock of zero": lambda d: d.update(clock_mhz=0),
     "another program": lambda d: d["program"].update(name="other"),
+    "a microcode revision of 7 digits": lambda d: d.update(microcode="0x1000065"),
     "a level that does not exist": lambda d: d["isa"].update(level="x86-64-v5"),
     "a lower-case XCR0": lambda d: d["isa"].update(xcr0="0x00000000000002e7"),
     "an unknown state group": lambda d: d["isa"].update(os_state=["x87", "avx-512"]),
