@@ -323,7 +323,7 @@ void report_json(RunContext& ctx, const char* release_version) {
   end_member(out);
 
   // Without CPUID nothing is known of the processor.
-  const char* const kFacts[] = {"vendor", "model",    "name", "signature", "clock_mhz",
+  const char* const kFacts[] = {"vendor", "model",    "name", "signature", "microcode", "clock_mhz",
                                 "counts", "features", "isa",  "caches",    "hypervisor"};
   if (!ctx.platform.cpuid_supported()) {
     for (const char* key : kFacts) {
