@@ -31,6 +31,33 @@ struct CacheGroups {
   std::array<CacheGroup, kMaxApicIds> groups = {};
   uint8_t count = 0;
 };
+// One cache as the processors that share it see it: its size and the shift
+// s = ceil(log2(sharing)) that numbers its instances (APIC ID >> s).
+struct SurveyedCache {
+  bool present = false;
+  uint8_t shift = 0;
+  uint32_t kb = 0;
+};
+
+// What the survey read on one visited processor, for the caches and core
+// kinds of the package it belongs to.
+struct SurveyedProcessor {
+  uint8_t apic_id = 0;
+  uint8_t kind = 0;  // the core type of leaf 0x1A or 0x80000026
+  SurveyedCache l2;  // the first level-2 entry of its cache leaf
+  SurveyedCache l3;  // the first level-3 entry
+};
+
+// A kind of core as the reports name it.
+enum class CoreKind : uint8_t { performance, efficient, low_power_efficient };
+
+// The cores and threads of one kind that a complete survey saw.
+struct CoreKindCount {
+  CoreKind kind = CoreKind::performance;
+  uint32_t cores = 0;
+  uint32_t threads = 0;
+};
+
 // What the extended, JSON and metrics reports add to the other forms' facts,
 // read from the processor the thread is bound to after detection.
 struct ExtendedFacts {
@@ -115,6 +142,21 @@ struct ProcessorState {
   CacheGroups l2_groups;
   uint16_t l3_caches = 0;  // distinct L3 caches found
   uint32_t l3_total_kb = 0;
+
+  // --- what a complete survey saw of the caches and the core kinds -------
+  // What each visited processor reported, in visiting order (apic_count of
+  // them).
+  std::array<SurveyedProcessor, kMaxApicIds> surveyed = {};
+  // The distinct L2 and L3 caches of the first visited processor's package
+  // and the sum of the L3 sizes; 0 where the survey is incomplete or saw
+  // fewer of the package's processors than it has cores.
+  uint16_t package_l2_caches = 0;
+  uint16_t package_l3_caches = 0;
+  uint32_t package_l3_kb = 0;
+  // The core kinds of a complete survey, in the order performance,
+  // efficient, low-power efficient; a machine of one kind has one group.
+  std::array<CoreKindCount, 3> core_kinds = {};
+  uint8_t core_kind_count = 0;
 
   // --- the extended report's facts (read_extended_facts) ------------------
   ExtendedFacts extended;

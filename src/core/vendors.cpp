@@ -43,6 +43,7 @@ constexpr VendorRules kHygonRules = hygon_rules();
 constexpr VendorRules kCentaurRules{
     .caches = CacheRules::centaur,
     .counts = CountRules::centaur,
+    .core_leaves = CoreLeaves::intel,
     .virtualization = VirtualizationBit::vmx,
     .centaur_levels = true,
 };

@@ -18,15 +18,6 @@ uint8_t low_bits_mask(uint32_t width) {
   return static_cast<uint8_t>((1u << width) - 1);
 }
 
-// A survey is complete when it recorded at least as many IDs as the system
-// has logical processors. An incomplete one (a restricted affinity mask, a
-// processor the thread could not be bound to, more than 32 processors or
-// more than one group) can neither count the cores nor describe them.
-bool survey_is_complete(const ProcessorState& s) {
-  const uint32_t count = s.apic_count > kMaxApicIds ? kMaxApicIds : s.apic_count;
-  return count >= s.threads;
-}
-
 // What the survey found of the cores, stored in the record. A mixed
 // machine's cache lines need every logical processor: an incomplete survey
 // leaves them in their usual form.
@@ -43,6 +34,11 @@ void store_core_description(ProcessorState& s, std::span<const VisitedCore> visi
 }
 
 }  // namespace
+
+bool survey_is_complete(const ProcessorState& s) {
+  const uint32_t count = s.apic_count > kMaxApicIds ? kMaxApicIds : s.apic_count;
+  return count >= s.threads;
+}
 
 void survey_apic_ids(RunContext& ctx) {
   ProcessorState& s = ctx.state;
@@ -65,6 +61,7 @@ void survey_apic_ids(RunContext& ctx) {
     s.apic_ids[s.apic_count] = apic_id;
     visited[s.apic_count] = read_visited_core(s, p);
     visited[s.apic_count].apic_id = apic_id;
+    s.surveyed[s.apic_count] = surveyed_processor(visited[s.apic_count]);
     ++s.apic_count;
     if (s.apic_count == kMaxApicIds) {
       break;
@@ -103,6 +100,22 @@ void correct_core_count(RunContext& ctx) {
     }
     if (!differs) {
       s.htt = 0;
+    }
+  }
+
+  // Cores whose kinds differ may differ in threads too (a hybrid part's
+  // performance cores have two, its efficient cores one), so leaf 0xB read
+  // on the processor where the survey ended can say no: two processors of
+  // one core say yes.
+  if (s.mixed_cores && s.htt == 0) {
+    for (uint32_t i = 0; i < count && s.htt == 0; ++i) {
+      for (uint32_t j = i + 1; j < count; ++j) {
+        if (package_of(s, s.apic_ids[i]) == package_of(s, s.apic_ids[j]) &&
+            core_of(s, s.apic_ids[i]) == core_of(s, s.apic_ids[j])) {
+          s.htt = 1;
+          break;
+        }
+      }
     }
   }
 

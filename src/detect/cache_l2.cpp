@@ -75,7 +75,20 @@ uint32_t intel_l2_kb(Platform& p, uint32_t sig, uint32_t max_std_leaf) {
     return kCacheNone;
   }
   const uint32_t kb = extended_l2_kb(p);
-  return kb != 0 ? kb : intel_descriptor_l2_kb(p, sig, max_std_leaf);
+  if (kb == 0) {
+    return intel_descriptor_l2_kb(p, sig, max_std_leaf);
+  }
+  // From Skylake-SP to Rocket Lake the extended leaf keeps 256 KB whatever
+  // the L2 is: a level-2 cache that leaf 4 describes stands before it.
+  if (max_std_leaf >= 4) {
+    const CacheEntries entries = deterministic_cache_entries(p, 4);
+    for (const CacheEntry& entry : entries.span()) {
+      if (entry.level() == 2) {
+        return entry.kb;
+      }
+    }
+  }
+  return kb;
 }
 
 uint32_t amd_l2_kb(Platform& p, uint32_t sig) {
@@ -90,10 +103,12 @@ uint32_t amd_l2_kb(Platform& p, uint32_t sig) {
   return short_signature(sig) == 0x630 ? 64 : kb;
 }
 
-// Cyrix and Transmeta share one rule.
-uint32_t cyrix_transmeta_l2_kb(Platform& p, uint32_t sig) {
+// Cyrix and Transmeta share one rule: from 0x650 the extended leaf, else
+// unknown. Below 0x650 a Cyrix has none; a Transmeta (the TM5800 is 0x543)
+// has the one the extended leaf gives, where it gives one.
+uint32_t cyrix_transmeta_l2_kb(Platform& p, uint32_t sig, CacheRules rules) {
   if (short_signature(sig) < 0x650) {
-    return kCacheNone;
+    return rules == CacheRules::transmeta ? extended_l2_kb(p) : kCacheNone;
   }
   const uint32_t kb = extended_l2_kb(p);
   return kb != 0 ? kb : kCacheUnknown;
@@ -152,7 +167,7 @@ uint32_t l2_cache_kb(const ProcessorState& s, Platform& p) {
       return amd_l2_kb(p, s.cpuid_sign);
     case CacheRules::cyrix:
     case CacheRules::transmeta:
-      return cyrix_transmeta_l2_kb(p, s.cpuid_sign);
+      return cyrix_transmeta_l2_kb(p, s.cpuid_sign, vendor_rules(s.vendor).caches);
     case CacheRules::centaur:
       return centaur_l2_kb(p, s.cpuid_sign);
     case CacheRules::descriptor:

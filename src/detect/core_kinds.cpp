@@ -127,6 +127,19 @@ CacheGroups l1_groups(CoreLeaves leaves, std::span<const VisitedCore> visited) {
 
 }  // namespace
 
+SurveyedProcessor surveyed_processor(const VisitedCore& core) {
+  SurveyedProcessor p;
+  p.apic_id = core.apic_id;
+  p.kind = core.kind;
+  for (const CacheEntry& entry : core.caches.span()) {
+    SurveyedCache* cache = entry.level() == 2 ? &p.l2 : (entry.level() == 3 ? &p.l3 : nullptr);
+    if (cache != nullptr && !cache->present) {
+      *cache = {true, static_cast<uint8_t>(sharing_shift(entry.sharing)), entry.kb};
+    }
+  }
+  return p;
+}
+
 VisitedCore read_visited_core(const ProcessorState& s, Platform& p) {
   VisitedCore core;
   switch (vendor_rules(s.vendor).core_leaves) {
@@ -205,6 +218,114 @@ CoreDescription describe_cores(CoreLeaves leaves, std::span<const VisitedCore> v
   }
   d.l2_groups = l2.groups();
   return d;
+}
+
+uint32_t package_of(const ProcessorState& s, uint8_t apic_id) {
+  return s.core_smt_bits >= 8 ? 0 : uint32_t{apic_id} >> s.core_smt_bits;
+}
+
+uint32_t core_of(const ProcessorState& s, uint8_t apic_id) {
+  const uint32_t smt = clamped_id_width(s.smt_bits);
+  return (uint32_t{apic_id} >> smt) & ((1u << core_id_width(s)) - 1);
+}
+
+namespace {
+
+// The kind a report names: Intel's Atom cores are efficient, and those that
+// reach no L3 low-power efficient; AMD's compact cores are efficient; every
+// other core is a performance core.
+CoreKind kind_of(CoreLeaves leaves, const SurveyedProcessor& p) {
+  switch (leaves) {
+    case CoreLeaves::intel:
+      if (p.kind == kIntelAtom) {
+        return p.l3.present ? CoreKind::efficient : CoreKind::low_power_efficient;
+      }
+      break;
+    case CoreLeaves::amd:
+      if (p.kind == 1) {
+        return CoreKind::efficient;
+      }
+      break;
+    case CoreLeaves::none:
+      break;
+  }
+  return CoreKind::performance;
+}
+
+// A cache instance of a processor: (shift, APIC ID >> shift).
+struct CacheInstance {
+  uint32_t shift = 0;
+  uint32_t id = 0;
+  bool operator==(const CacheInstance&) const = default;
+};
+
+CacheInstance instance_of(const SurveyedCache& cache, uint8_t apic_id) {
+  return {cache.shift, cache.shift >= 8 ? 0 : uint32_t{apic_id} >> cache.shift};
+}
+
+// A core: its package and its core within the package.
+struct CoreId {
+  uint32_t package = 0;
+  uint32_t core = 0;
+  bool operator==(const CoreId&) const = default;
+};
+
+}  // namespace
+
+void describe_packages(ProcessorState& s) {
+  const uint32_t count = s.apic_count > kMaxApicIds ? kMaxApicIds : s.apic_count;
+  if (count == 0 || !survey_is_complete(s)) {
+    return;  // an incomplete survey describes neither
+  }
+  const std::span<const SurveyedProcessor> visited(s.surveyed.data(), count);
+  // IDs that do not tell the processors apart make each one a core.
+  const bool ids_differ = std::ranges::any_of(
+      visited, [&](const SurveyedProcessor& p) { return p.apic_id != visited[0].apic_id; });
+  const CoreLeaves leaves = vendor_rules(s.vendor).core_leaves;
+
+  // The core kinds: cores (distinct package and core) and threads of each.
+  std::array<DistinctSet<CoreId, kMaxApicIds>, 3> cores_of_kind;
+  std::array<uint32_t, 3> threads_of_kind = {};
+  for (size_t i = 0; i < visited.size(); ++i) {
+    const SurveyedProcessor& p = visited[i];
+    const auto k = static_cast<size_t>(kind_of(leaves, p));
+    ++threads_of_kind[k];
+    cores_of_kind[k].insert(ids_differ ? CoreId{package_of(s, p.apic_id), core_of(s, p.apic_id)}
+                                       : CoreId{static_cast<uint32_t>(i), 0});
+  }
+  s.core_kind_count = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    if (threads_of_kind[k] != 0) {
+      s.core_kinds[s.core_kind_count++] = {static_cast<CoreKind>(k), cores_of_kind[k].count,
+                                           threads_of_kind[k]};
+    }
+  }
+
+  // The caches of the first processor's package, where the survey saw at
+  // least as many of its processors as it has cores.
+  const uint32_t package = package_of(s, visited[0].apic_id);
+  uint32_t seen = 0;
+  DistinctSet<CacheInstance, kMaxApicIds> l2;
+  DistinctSet<CacheInstance, kMaxApicIds> l3;
+  uint64_t l3_kb = 0;
+  for (const SurveyedProcessor& p : visited) {
+    if (package_of(s, p.apic_id) != package) {
+      continue;
+    }
+    ++seen;
+    if (p.l2.present) {
+      l2.insert(instance_of(p.l2, p.apic_id));
+    }
+    if (p.l3.present && l3.insert(instance_of(p.l3, p.apic_id))) {
+      l3_kb += p.l3.kb;
+    }
+  }
+  if (seen < s.cores || !ids_differ) {
+    return;
+  }
+  s.package_l2_caches = static_cast<uint16_t>(l2.count);
+  s.package_l3_caches = static_cast<uint16_t>(l3.count);
+  s.package_l3_kb = cache_field_kb(l3_kb);
 }
 
 }  // namespace tavrik

@@ -29,6 +29,10 @@ VisitedCore read_visited_core(const ProcessorState& state, Platform& platform);
 // then any other kind by its value; on AMD by the value.
 uint32_t core_kind_rank(CoreLeaves leaves, uint8_t kind);
 
+// What the survey keeps of a visited processor: its APIC ID, its kind and
+// its first level-2 and level-3 caches.
+SurveyedProcessor surveyed_processor(const VisitedCore& core);
+
 // What the visited processors say about the machine.
 struct CoreDescription {
   bool mixed = false;           // they differ in kind or caches
@@ -51,5 +55,15 @@ struct CoreDescription {
 // - groups ordered by kind, then larger size first;
 // - L3: the distinct level-3 caches and the sum of their sizes.
 CoreDescription describe_cores(CoreLeaves leaves, std::span<const VisitedCore> visited);
+
+// The package of an APIC ID and its core within the package, by the
+// record's widths (an ID is 8 bits: wider fields cover all of it).
+uint32_t package_of(const ProcessorState& state, uint8_t apic_id);
+uint32_t core_of(const ProcessorState& state, uint8_t apic_id);
+
+// The caches of the first visited processor's package and the core kinds,
+// from a complete survey of the record (see ProcessorState), once the
+// counts and the APIC-ID widths are known.
+void describe_packages(ProcessorState& state);
 
 }  // namespace tavrik

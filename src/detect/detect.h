@@ -26,6 +26,12 @@ void count_threads(RunContext& ctx);
 void survey_apic_ids(RunContext& ctx);
 void correct_core_count(RunContext& ctx);
 
+// A survey is complete when it recorded at least as many IDs as the system
+// has logical processors. An incomplete one (a restricted affinity mask, a
+// processor the thread could not be bound to, more than 32 processors or
+// more than one group) can neither count the cores nor describe them.
+bool survey_is_complete(const ProcessorState& state);
+
 // The cache sizes that the leaves of the processor the thread is on give,
 // by the record's vendor, signature and highest leaves; the steps store
 // them. A rule that leaves a size as it was returns the record's value.

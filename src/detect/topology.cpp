@@ -1,6 +1,7 @@
 // Processor, core and thread counts: logical processors from the operating
 // system, cores and Hyper-Threading from CPUID, physical processors from both.
 #include "core/cpuid_bits.h"
+#include "detect/core_kinds.h"
 #include "detect/detect.h"
 
 namespace tavrik {
@@ -73,10 +74,14 @@ uint8_t significant_bits(uint32_t value) {
   return bits;
 }
 
-// The shared Hyper-Threading rule: the package's logical count of leaf 1
-// against the core count. `cores` is the count before it is narrowed.
-void shared_hyper_threading_rule(ProcessorState& s, uint32_t cores) {
-  const uint32_t package_logical = (s.leaf1_ebx >> 16) & 0xFF;
+// The package's logical count of leaf 1 (EBX bits 16-23).
+uint32_t leaf1_package_logical(const ProcessorState& s) {
+  return (s.leaf1_ebx >> 16) & 0xFF;
+}
+
+// The shared Hyper-Threading rule: the package's logical count against the
+// core count. `cores` is the count before it is narrowed.
+void shared_hyper_threading_rule(ProcessorState& s, uint32_t cores, uint32_t package_logical) {
   const uint8_t core_bits = significant_bits(cores - 1);
   s.core_smt_bits = core_bits < 1 ? 1 : core_bits;
   // A quotient of 0 counts as Hyper-Threading too.
@@ -116,7 +121,7 @@ void intel_cores(RunContext& ctx) {
     s.cores = static_cast<uint8_t>((ctx.platform.cpuid(4, 0).eax >> 26) + 1);
   }
   if (has_feature(s, cpuid::kHtt)) {
-    shared_hyper_threading_rule(s, s.cores);
+    shared_hyper_threading_rule(s, s.cores, leaf1_package_logical(s));
   }
 }
 
@@ -127,7 +132,9 @@ void amd_cores(RunContext& ctx) {
     return;
   }
   // Up to 256 cores: counted in 32 bits and narrowed after the halving.
-  uint32_t cores = (ctx.platform.cpuid(0x80000008, 0).ecx & 0xFF) + 1;
+  const uint32_t ecx = ctx.platform.cpuid(0x80000008, 0).ecx;
+  const uint32_t package_threads = (ecx & 0xFF) + 1;
+  uint32_t cores = package_threads;
   if (cores != 1 && s.cpuid_sign >= 0x800F00) {
     // From family 17h on the count is of threads; two threads sharing the
     // level-1 data cache mean two per core.
@@ -136,8 +143,17 @@ void amd_cores(RunContext& ctx) {
       cores /= 2;
     }
   }
-  shared_hyper_threading_rule(s, cores);
+  // Leaf 1's count stops at 255: a package of 256 threads has its count in
+  // 0x80000008.
+  const uint32_t leaf1_logical = leaf1_package_logical(s);
+  shared_hyper_threading_rule(s, cores, leaf1_logical == 255 ? package_threads : leaf1_logical);
   s.cores = at_most_255(cores);
+  // A package whose cores are numbered with gaps (CCDs partly populated)
+  // needs the wider core-ID field that 0x80000008 ECX bits 12-15 state.
+  const auto id_size = static_cast<uint8_t>((ecx >> 12) & 0xF);
+  if (id_size > s.core_smt_bits) {
+    s.core_smt_bits = id_size;
+  }
 }
 
 // 2 to the power of the core-id width, kept in 8 bits (256 stores 0).
@@ -151,7 +167,9 @@ void count_physical_processors(ProcessorState& s) {
   }
   uint32_t logical = s.threads;
   if (s.htt != 0) {
-    logical /= 2;  // two logical processors per core
+    // Two logical processors per core, or the threads per core of leaf 0xB
+    // where it states more (a Xeon Phi has four).
+    logical /= s.threads_per_core > 2 ? s.threads_per_core : 2u;
   }
   const uint32_t quotient = logical / s.cores;
   if (quotient != 0) {
@@ -220,9 +238,10 @@ void count_processors(RunContext& ctx) {
     s.cores = at_most_255(s.threads == 0 ? 1 : s.threads);
     s.htt = 0;
     s.physical_cpus = 1;
-    return;
+  } else {
+    count_physical_processors(s);
   }
-  count_physical_processors(s);
+  describe_packages(s);
 }
 
 }  // namespace tavrik

@@ -99,6 +99,10 @@ uint32_t ceil_log2(uint32_t n) {
 }  // namespace
 
 uint32_t l2_count(const ProcessorState& state) {
+  // The caches a complete survey saw in the package, where it saw them.
+  if (state.package_l2_caches != 0) {
+    return state.package_l2_caches;
+  }
   const uint32_t cores = state.cores;
   const uint32_t s = family_and_model(state);
   uint32_t count = cores;
@@ -197,10 +201,45 @@ CacheLine l2_line(const ProcessorState& s) {
   return recorded_size(s.l2_kb, is_determined(s.l2_kb) && s.cores >= 2 ? l2_count(s) : 0);
 }
 
+namespace {
+
+// Where the sum of the L3 caches that a complete survey saw in the package
+// stands for the size of the L3 rule: Intel's and Centaur's leaf 4 describe
+// each cache; AMD's 0x80000006 gives from family 17h on the L3 of the whole
+// package that a virtual machine's host has (or none), which the sum mends
+// where it is smaller. Family 15h keeps 0x80000006: its 0x8000001D
+// describes an L3 shared by one module.
+bool package_l3_stands(const ProcessorState& s) {
+  if (s.package_l3_caches == 0) {
+    return false;
+  }
+  switch (vendor_rules(s.vendor).caches) {
+    case CacheRules::intel:
+    case CacheRules::centaur:
+      return is_determined(s.l3_kb);
+    case CacheRules::amd:
+      return masked_signature(s) >= 0x800F00 &&
+             (s.l3_kb == kCacheNone || (is_determined(s.l3_kb) && s.package_l3_kb < s.l3_kb));
+    case CacheRules::none:
+    case CacheRules::cyrix:
+    case CacheRules::rise:
+    case CacheRules::transmeta:
+    case CacheRules::descriptor:
+    case CacheRules::nsc:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
 CacheLine l3_line(const ProcessorState& s) {
   // The sum of every distinct L3 of a machine whose cores differ.
   if (is_determined(s.l3_kb) && s.l3_caches != 0) {
     return one_size(0, s.l3_total_kb);
+  }
+  if (package_l3_stands(s)) {
+    return one_size(0, s.package_l3_kb);
   }
   return recorded_size(s.l3_kb, 0);
 }

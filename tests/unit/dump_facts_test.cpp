@@ -11,6 +11,7 @@
 
 #include "detect/detect.h"
 #include "machine.h"
+#include "report/report_pieces.h"
 
 namespace tavrik::test {
 namespace {
@@ -88,15 +89,27 @@ constexpr ExpectedDifference kExpectedDifferences[] = {
      "signature 0x630 reports 1 KB; the rule replaces it with the real 64 KB"},
     {"centaur/centaur-000673-samuel2.txt", "l2", 64,
      "the index reads bits 16-31 (16388); below 0x690 the size is bits 24-31"},
-    {"intel/intel-050654-skylake-sp.txt", "l2", 256,
-     "leaf 0x80000006 reports 256 KB and the Intel rule takes it before leaf 2 and leaf 4"},
     {"other/other-0306C3-genuineiotel-haswell.txt", "l2", 0,
      "the vendor text GenuineIotel is not recognised"},
     {"other/other-0306C3-genuineiotel-haswell.txt", "physical", 8,
      "vendor not recognised: each logical processor counts as a package"},
-    {"transmeta/transmeta-000543-crusoe.txt", "l2", 0,
-     "the L2 rule of Transmeta starts at signature 0x650"},
+    {"centaur/centaur-0507B3-zhaoxin-kh-40000.txt", "l3", 32768,
+     "the index gives one of the package's four 8 MB L3 caches; the line sums them"},
 };
+
+// The L3 size of the report's line: 0 for None, 0xFFFF for Unknown.
+uint64_t printed_l3_kb(const ProcessorState& s) {
+  const CacheLine line = l3_line(s);
+  switch (line.size) {
+    case CacheSize::none:
+      return 0;
+    case CacheSize::unknown:
+      return 0xFFFF;
+    case CacheSize::sized:
+      break;
+  }
+  return line.groups.groups[0].kb;
+}
 
 // Differences that only an incomplete survey leaves: the leaf rules' counts
 // stand uncorrected.
@@ -179,9 +192,9 @@ TEST(DumpFacts, DetectionAgreesWithTheDecodedFacts) {
     const Check checks[] = {
         {"l1", l1_known, l1, s.l1_kb},
         {"l2", has_number(row["l2_kb"]), number(row["l2_kb"]), s.l2_kb},
-        // A machine whose cores differ prints the sum of its distinct L3 caches.
-        {"l3", has_number(row["l3_kb"]), number(row["l3_kb"]),
-         s.l3_caches != 0 ? s.l3_total_kb : s.l3_kb},
+        // The size the L3 line prints: a machine whose cores differ, or a
+        // package of several L3 caches, prints the sum of its distinct caches.
+        {"l3", has_number(row["l3_kb"]), number(row["l3_kb"]), printed_l3_kb(s)},
         {"cores", has_number(row["cores_per_pkg"]), number(row["cores_per_pkg"]), s.cores},
         {"threads", per_package != 0, per_package * packages, s.threads},
         {"physical", has_number(row["packages"]), number(row["packages"]), s.physical_cpus},
