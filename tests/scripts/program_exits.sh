@@ -29,12 +29,36 @@ check "no help without /? or /H" 0 "$help"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# --help prints what /? prints; --version the name and the whole release
+# version (the XML head's) and CR LF; both exit 0, and the first of them wins.
+"$tavrik32" /? > "$tmp/help"
+release=$("$tavrik32" /X /C | sed -n 's|^  <version>\(.*\)</version>\r$|\1|p')
+printf 'tavrik32 %s\r\n' "$release" > "$tmp/version"
+while read -r expected args; do
+  # shellcheck disable=SC2086
+  "$tavrik32" $args > "$tmp/out"
+  check "tavrik32 $args: exit code" 0 $?
+  cmp -s "$tmp/$expected" "$tmp/out" || { echo "FAIL: tavrik32 $args: not the $expected text"; fail=1; }
+done << 'CASES'
+help --help
+help /X --help
+help --help --version
+help "--help"
+version --version
+version /S --version
+version --version /?
+CASES
+[ -n "$release" ] || { echo "FAIL: no release version in the XML head"; fail=1; }
+
 printf 'CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n' > "$tmp/ok.txt"
 printf 'CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x7Q6e6547 ecx=0x0 edx=0x0\n' > "$tmp/bad.txt"
 
 "$replay" "$tmp/ok.txt" /C > "$tmp/out" 2> "$tmp/err"
 check "replay of a good dump" 0 $?
 check "replay writes nothing on stderr" "" "$(cat "$tmp/err")"
+# After the dump file the words are the simulated program's: its --version.
+"$replay" "$tmp/ok.txt" --version > "$tmp/out"
+cmp -s "$tmp/version" "$tmp/out" || { echo "FAIL: replay DUMP --version: not the version text"; fail=1; }
 
 run_error() {  # description, expected stderr fragment, args...
   local what=$1 fragment=$2
