@@ -170,6 +170,25 @@ for word in --help -h; do
   check "$word: usage" "usage: tavrik32-replay [SETTING...] DUMPFILE [OPTION...]" "$(head -1 "$tmp/out")"
   grep -q -- '--counter-hz=N' "$tmp/out" || { echo "FAIL: $word: no setting listed"; fail=1; }
 done
+# A dump saved as UTF-16 with its byte-order mark (Windows PowerShell 5.1's
+# ">"), with CR LF, or as UTF-8 with one replays as the dump itself.
+"$replay" "$dumps/intel/intel-0206A7-sandybridge.txt" /V /C > "$tmp/plain-out"
+{ printf '\xff\xfe'; sed 's/$/\r/' "$dumps/intel/intel-0206A7-sandybridge.txt" | iconv -t UTF-16LE; } \
+  > "$tmp/utf16.txt"
+{ printf '\xef\xbb\xbf'; cat "$dumps/intel/intel-0206A7-sandybridge.txt"; } > "$tmp/utf8.txt"
+for copy in utf16 utf8; do
+  "$replay" "$tmp/$copy.txt" /V /C > "$tmp/out" 2> "$tmp/err"
+  check "replay of the $copy copy: exit code" 0 $?
+  cmp -s "$tmp/plain-out" "$tmp/out" || { echo "FAIL: the $copy copy replays differently"; fail=1; }
+done
+{ cat "$tmp/utf16.txt"; printf 'x'; } > "$tmp/odd.txt"
+last=$(($(wc -l < "$dumps/intel/intel-0206A7-sandybridge.txt") + 1))  # the half character's line
+run_error "UTF-16 of an odd length" "$tmp/odd.txt:$last: the UTF-16 text ends in half a character" \
+  "$tmp/odd.txt"
+printf '\xff\xfeC\0P\0U\0 \0000\0:\0\n\0\0\0' > "$tmp/nul16.txt"
+run_error "NUL in UTF-16" "$tmp/nul16.txt:2: line holds a NUL character" "$tmp/nul16.txt"
+printf '\xff\xfe' > "$tmp/mark.txt"
+run_error "the byte-order mark alone" "$tmp/mark.txt: no \"CPU N:\" block" "$tmp/mark.txt"
 run_error "malformed register" "$tmp/bad.txt:2" "$tmp/bad.txt"
 run_error "unknown setting" "--frobnicate" --frobnicate "$tmp/ok.txt"
 run_error "malformed setting" "--wow64" --wow64=3 "$tmp/ok.txt"
