@@ -77,6 +77,13 @@ void run_program(Platform& platform) {
     write_text(ctx, kHelpText);
     return;
   }
+  // --version: one line, the program's name and its whole release version.
+  if (scan.version) {
+    write_text(ctx, "tavrik32 ");
+    write_text(ctx, build_texts().release_version);
+    write_text(ctx, kCrLf);
+    return;
+  }
 
   const OptionFlags& options = ctx.options;
   // The all-processor dump comes first and stands alone; then JSON, then

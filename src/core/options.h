@@ -26,12 +26,19 @@ struct OptionFlags {
 
 struct OptionScan {
   OptionFlags flags;
-  bool help = false;  // /? or /H: banner and help text, then the run ends
+  bool help = false;     // /?, /H or --help: banner and help text, then the run ends
+  bool version = false;  // --version: the program's name and version, then the run ends
 };
 
 // Scans the option text (the command line after the program's own name).
 // Each "/" consumes the character after it; that character, upper-cased by
-// clearing bit 5, selects an option. Anything else is ignored.
+// clearing bit 5, selects an option. An argument that is exactly "--help" or
+// "--version" is one too; the text is split into arguments as the Windows C
+// runtime splits a command line, simplified: blanks and tabs separate them,
+// a double quote begins or ends a quoted part in which they do not, and the
+// quotes are no part of the argument ("--help" in quotes is --help).
+// Anything else is ignored. /?, /H, --help and --version each end the scan:
+// the first of them in the text wins.
 OptionScan scan_options(const char* text);
 
 // The command line as the operating system holds it, with the program's own

@@ -29,12 +29,36 @@ check "no help without /? or /H" 0 "$help"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# --help prints what /? prints; --version the name and the whole release
+# version (the XML head's) and CR LF; both exit 0, and the first of them wins.
+"$tavrik32" /? > "$tmp/help"
+release=$("$tavrik32" /X /C | sed -n 's|^  <version>\(.*\)</version>\r$|\1|p')
+printf 'tavrik32 %s\r\n' "$release" > "$tmp/version"
+while read -r expected args; do
+  # shellcheck disable=SC2086
+  "$tavrik32" $args > "$tmp/out"
+  check "tavrik32 $args: exit code" 0 $?
+  cmp -s "$tmp/$expected" "$tmp/out" || { echo "FAIL: tavrik32 $args: not the $expected text"; fail=1; }
+done << 'CASES'
+help --help
+help /X --help
+help --help --version
+help "--help"
+version --version
+version /S --version
+version --version /?
+CASES
+[ -n "$release" ] || { echo "FAIL: no release version in the XML head"; fail=1; }
+
 printf 'CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n' > "$tmp/ok.txt"
 printf 'CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x7Q6e6547 ecx=0x0 edx=0x0\n' > "$tmp/bad.txt"
 
 "$replay" "$tmp/ok.txt" /C > "$tmp/out" 2> "$tmp/err"
 check "replay of a good dump" 0 $?
 check "replay writes nothing on stderr" "" "$(cat "$tmp/err")"
+# After the dump file the words are the simulated program's: its --version.
+"$replay" "$tmp/ok.txt" --version > "$tmp/out"
+cmp -s "$tmp/version" "$tmp/out" || { echo "FAIL: replay DUMP --version: not the version text"; fail=1; }
 
 run_error() {  # description, expected stderr fragment, args...
   local what=$1 fragment=$2
@@ -146,6 +170,25 @@ for word in --help -h; do
   check "$word: usage" "usage: tavrik32-replay [SETTING...] DUMPFILE [OPTION...]" "$(head -1 "$tmp/out")"
   grep -q -- '--counter-hz=N' "$tmp/out" || { echo "FAIL: $word: no setting listed"; fail=1; }
 done
+# A dump saved as UTF-16 with its byte-order mark (Windows PowerShell 5.1's
+# ">"), with CR LF, or as UTF-8 with one replays as the dump itself.
+"$replay" "$dumps/intel/intel-0206A7-sandybridge.txt" /V /C > "$tmp/plain-out"
+{ printf '\xff\xfe'; sed 's/$/\r/' "$dumps/intel/intel-0206A7-sandybridge.txt" | iconv -t UTF-16LE; } \
+  > "$tmp/utf16.txt"
+{ printf '\xef\xbb\xbf'; cat "$dumps/intel/intel-0206A7-sandybridge.txt"; } > "$tmp/utf8.txt"
+for copy in utf16 utf8; do
+  "$replay" "$tmp/$copy.txt" /V /C > "$tmp/out" 2> "$tmp/err"
+  check "replay of the $copy copy: exit code" 0 $?
+  cmp -s "$tmp/plain-out" "$tmp/out" || { echo "FAIL: the $copy copy replays differently"; fail=1; }
+done
+{ cat "$tmp/utf16.txt"; printf 'x'; } > "$tmp/odd.txt"
+last=$(($(wc -l < "$dumps/intel/intel-0206A7-sandybridge.txt") + 1))  # the half character's line
+run_error "UTF-16 of an odd length" "$tmp/odd.txt:$last: the UTF-16 text ends in half a character" \
+  "$tmp/odd.txt"
+printf '\xff\xfeC\0P\0U\0 \0000\0:\0\n\0\0\0' > "$tmp/nul16.txt"
+run_error "NUL in UTF-16" "$tmp/nul16.txt:2: line holds a NUL character" "$tmp/nul16.txt"
+printf '\xff\xfe' > "$tmp/mark.txt"
+run_error "the byte-order mark alone" "$tmp/mark.txt: no \"CPU N:\" block" "$tmp/mark.txt"
 run_error "malformed register" "$tmp/bad.txt:2" "$tmp/bad.txt"
 run_error "unknown setting" "--frobnicate" --frobnicate "$tmp/ok.txt"
 run_error "malformed setting" "--wow64" --wow64=3 "$tmp/ok.txt"

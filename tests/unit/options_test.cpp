@@ -9,6 +9,7 @@ struct ScanCase {
   const char* text;
   uint8_t bits;
   bool help;
+  bool version = false;
 };
 
 TEST(OptionScan, Cases) {
@@ -35,11 +36,37 @@ TEST(OptionScan, Cases) {
       {"/\x7F", 0, false},  // 0x7F with bit 5 cleared is 0x5F, no option
       {"/\x1F", 0,
        true},  // the scan compares with bit 5 cleared, so 0x1F and 0x3F both ask for help
+      // An argument that is exactly --help or --version; blanks and tabs
+      // separate arguments, double quotes group them and are dropped.
+      {"--help", 0, true},
+      {"--version", 0, false, true},
+      {"\t--version\t", 0, false, true},
+      {"\"--help\"", 0, true},
+      {"--ver\"\"sion", 0, false, true},
+      {"\"--version\" /S", 0, false, true},
+      {"--HELP", 0, false},
+      {"-help", 0, false},
+      {"--helpx", 0, false},
+      {"x--version", 0, false},
+      {"--version--version", 0, false},
+      {"--versionxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0, false},
+      {"--help/S", kShortDisplay, false},  // not exactly --help: scanned as today
+      {"/--help", 0, false},
+      {"\"/S --help\"", kShortDisplay, false},  // a quoted blank separates nothing
+      {"\"/S\" --help", kShortDisplay, true},
+      // Like /?, it ends the scan; the first of /?, /H, --help and --version wins.
+      {"/S /X --version /C", kShortDisplay | kXml, false, true},
+      {"--version /?", 0, false, true},
+      {"/? --version", 0, true},
+      {"/H--version", 0, true},
+      {"--help --version", 0, true},
+      {"--version --help", 0, false, true},
   };
   for (const ScanCase& c : cases) {
     const OptionScan scan = scan_options(c.text);
     EXPECT_EQ(scan.flags.bits, c.bits) << '"' << c.text << '"';
     EXPECT_EQ(scan.help, c.help) << '"' << c.text << '"';
+    EXPECT_EQ(scan.version, c.version) << '"' << c.text << '"';
   }
 }
 

@@ -231,6 +231,61 @@ TEST(ReplaySettings, DefaultsFromDump) {
   EXPECT_EQ(default_facts(test::make_dump({{0, 0, {}}}, 3)).affinity, 0x7u);
 }
 
+// The replay clock without --clock-mhz: the name string's, else leaf 0x16's
+// base frequency (EAX bits 0-15) where leaf 0 reaches it and it is not 0,
+// else 1000 MHz; the registry value follows it.
+TEST(ReplaySettings, ClockDefault) {
+  const CpuidRegs base{0xABCD0B54, 0x1388, 0x64, 0};  // 2900 MHz, high bits not part of it
+  const struct {
+    const char* what;
+    uint32_t max_leaf;
+    CpuidRegs leaf16;
+    const char* name;  // empty: no name string
+    std::vector<std::string> settings;
+    uint64_t khz;
+  } cases[] = {
+      {"leaf 0x16", 0x16, base, "", {}, 2900000},
+      {"leaf 0x16 and a name without a clock",
+       0x20,
+       base,
+       "12th Gen Intel(R) Core(TM) i9-12900H",
+       {},
+       2900000},
+      {"a clock in the name wins",
+       0x16,
+       base,
+       "Intel(R) Core(TM) i5-2400 CPU @ 3.10GHz",
+       {},
+       3100000},
+      {"leaf 0x16 EAX 0", 0x16, {0xFFFF0000, 0x1388, 0x64, 0}, "", {}, 1000000},
+      {"leaf 0 below 0x16", 0x15, base, "", {}, 1000000},
+      {"--clock-mhz wins", 0x16, base, "", {"--clock-mhz=1234.5"}, 1234500},
+  };
+  for (const auto& c : cases) {
+    CpuidDump dump = test::make_dump(
+        {{0, 0, test::vendor_leaf(c.max_leaf, "GenuineIntel")}, {0x16, 0, c.leaf16}}, 2);
+    if (*c.name != '\0') {
+      for (DumpProcessor& p : dump.processors) {
+        p.leaves[{0x80000000u, 0}] = {0x80000004u, 0, 0, 0};
+        for (int part = 0; part < 3; ++part) {
+          p.leaves[{0x80000002u + static_cast<uint32_t>(part), 0}] = test::name_leaf(c.name, part);
+        }
+      }
+    }
+    MachineFacts facts;
+    DumpError error;
+    ASSERT_TRUE(dump_machine_facts(dump, c.settings, facts, error)) << c.what;
+    EXPECT_EQ(facts.clock_khz, c.khz) << c.what;
+    EXPECT_EQ(facts.registry_mhz, c.khz / 1000) << c.what;
+  }
+  // Processor 0's leaves decide.
+  CpuidDump dump = test::make_dump({{0, 0, test::vendor_leaf(0x16, "GenuineIntel")}}, 2);
+  dump.processors[1].leaves[{0x16, 0}] = base;
+  EXPECT_EQ(default_facts(dump).clock_khz, 1000000u);
+  dump.processors[0].leaves[{0x16, 0}] = base;
+  EXPECT_EQ(default_facts(dump).clock_khz, 2900000u);
+}
+
 TEST(SimulatedMachine, BindingSelectsTheDumpBlock) {
   CpuidDump dump = test::make_dump({{0, 0, test::vendor_leaf(1, "GenuineIntel")}}, 3);
   for (uint32_t i = 0; i < 3; ++i) {

@@ -55,6 +55,22 @@ TEST(Startup, BannerAndHelpFitSeventyNineColumns) {
   }
 }
 
+// --help is /?; --version is one line, the name and the whole release version,
+// whatever the machine and the other options.
+TEST(Startup, LongOptions) {
+  const std::string help = run_without_cpuid("/?");
+  const std::string version = "tavrik32 1.0.0\r\n";
+  const CpuidDump dump = make_dump({{0, 0, vendor_leaf(1, "GenuineIntel")}});
+  for (const char* options : {"--help", "/X --help", "\"--help\" --version"}) {
+    EXPECT_EQ(run_without_cpuid(options), help) << options;
+    EXPECT_EQ(run_program_on(dump, MachineFacts{}, options), help) << options;
+  }
+  for (const char* options : {"--version", "/A /J /X --version", "--version /?"}) {
+    EXPECT_EQ(run_without_cpuid(options), version) << options;
+    EXPECT_EQ(run_program_on(dump, MachineFacts{}, options), version) << options;
+  }
+}
+
 TEST(Startup, RefusalsWithoutCpuid) {
   const std::string refusal =
       " ERROR: This CPU is not supported by TAVRIK32. Use TAVRIK instead.\r\n\a";

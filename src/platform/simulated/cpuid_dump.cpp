@@ -131,6 +131,94 @@ std::vector<std::string> settings_words(const char* p) {
   }
 }
 
+// The UTF-8 form of a code point.
+void append_utf8(std::string& text, uint32_t c) {
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (c >> 18));
+    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The text of a dump saved as UTF-16 (Windows PowerShell's ">" writes it),
+// its two-byte byte-order mark skipped, as UTF-8: the dump's ASCII lines
+// come out as they were saved, and a character beyond ASCII keeps its UTF-8
+// form, which a comment may hold and any other line refuses. A NUL
+// character, an unpaired surrogate or half a character at the end is
+// refused, named by its line.
+bool decode_utf16(const std::string& bytes, bool big_endian, std::string& text, DumpError& error) {
+  text.clear();
+  text.reserve(bytes.size() / 2);
+  const auto unit_at = [&](size_t i) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    return big_endian ? static_cast<uint32_t>(first << 8 | second)
+                      : static_cast<uint32_t>(second << 8 | first);
+  };
+  size_t line = 1;
+  size_t i = 2;
+  for (; i + 1 < bytes.size(); i += 2) {
+    uint32_t c = unit_at(i);
+    if (c == 0) {
+      error = {line, "line holds a NUL character"};
+      return false;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      const bool paired = c <= 0xDBFF && i + 3 < bytes.size() && unit_at(i + 2) >= 0xDC00 &&
+                          unit_at(i + 2) <= 0xDFFF;
+      if (!paired) {
+        error = {line, "the UTF-16 text holds an unpaired surrogate"};
+        return false;
+      }
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit_at(i + 2) - 0xDC00);
+      i += 2;
+    }
+    if (c == '\n') {
+      ++line;
+    }
+    append_utf8(text, c);
+  }
+  if (i < bytes.size()) {
+    error = {line, "the UTF-16 text ends in half a character (an odd number of bytes)"};
+    return false;
+  }
+  return true;
+}
+
+bool starts_with(const std::string& bytes, const char* mark) {
+  return bytes.rfind(mark, 0) == 0;
+}
+
+// The text of the dump's bytes: UTF-16 after its byte-order mark (FF FE
+// little-endian, FE FF big-endian) decoded, the UTF-8 mark (EF BB BF)
+// dropped, any other bytes as they are.
+bool dump_text(const std::string& bytes, std::string& text, DumpError& error) {
+  if (starts_with(bytes, "\xFF\xFE") || starts_with(bytes, "\xFE\xFF")) {
+    return decode_utf16(bytes, bytes[0] == '\xFE', text, error);
+  }
+  text = bytes.substr(starts_with(bytes, "\xEF\xBB\xBF") ? 3 : 0);
+  return true;
+}
+
+bool holds_non_ascii(const std::string& line) {
+  for (char c : line) {
+    if (static_cast<unsigned char>(c) > 0x7F) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool holds_word(const std::vector<std::string>& words, const char* word) {
   for (const std::string& w : words) {
     if (w == word) {
@@ -142,10 +230,14 @@ bool holds_word(const std::vector<std::string>& words, const char* word) {
 
 }  // namespace
 
-bool parse_cpuid_dump(const std::string& text, CpuidDump& dump, DumpError& error) {
+bool parse_cpuid_dump(const std::string& bytes, CpuidDump& dump, DumpError& error) {
   dump.processors.clear();
   dump.settings.clear();
   dump.settings_line = 0;
+  std::string text;
+  if (!dump_text(bytes, text, error)) {
+    return false;
+  }
   bool in_block = false;
   bool seen_unnumbered = false;
   size_t line_number = 0;
@@ -178,6 +270,10 @@ bool parse_cpuid_dump(const std::string& text, CpuidDump& dump, DumpError& error
         break;
       }
       continue;
+    }
+    if (holds_non_ascii(line)) {
+      error = {line_number, "a character beyond ASCII outside a comment line"};
+      return false;
     }
     bool numbered = false;
     uint32_t number = 0;

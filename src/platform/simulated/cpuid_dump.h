@@ -5,6 +5,11 @@
 // line may begin "# settings:" and hold replay settings, separated by blanks,
 // which the replay tool takes as the dump's own defaults. A dump whose
 // settings line holds --no-cpuid may have no "CPU N:" block.
+//
+// The format is ASCII. A dump saved as UTF-16 with its byte-order mark
+// (little- or big-endian, as Windows PowerShell 5.1's ">" writes it) or as
+// UTF-8 with one reads as the same text; a character beyond ASCII may stand
+// in a comment line only. A NUL byte (or NUL character) is refused.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +40,8 @@ struct DumpError {
   std::string message;
 };
 
-// Parses the text. On failure returns false and describes the first fault.
-bool parse_cpuid_dump(const std::string& text, CpuidDump& dump, DumpError& error);
+// Parses the dump file's bytes. On failure returns false and describes the
+// first fault.
+bool parse_cpuid_dump(const std::string& bytes, CpuidDump& dump, DumpError& error);
 
 }  // namespace tavrik

@@ -198,7 +198,8 @@ constexpr SettingRule kSettingRules[] = {
      [](const SettingValue& v, MachineFacts& f) { f.wow64 = narrow(v.parts[0]); }},
     {"--clock-mhz", "X", parse_clock, 1, kMaxClockKhz,
      "a clock in MHz above 0 and at most 100000, up to three decimals",
-     "time-stamp counter rate (default: from the name string, else 1000)",
+     "time-stamp counter rate (default: from the name string, else leaf 0x16's base frequency, "
+     "else 1000)",
      [](const SettingValue& v, MachineFacts& f) { f.clock_khz = v.parts[0]; }},
     {"--counter-hz", "N", parse_decimal, 1, kMaxCounterHz,
      "a whole number of counts per second from 1 to 10000000000",
@@ -318,6 +319,21 @@ std::string name_string(const CpuidDump& dump) {
     name.resize(nul);
   }
   return name;
+}
+
+// The base frequency of leaf 0x16 (EAX bits 0-15, MHz) in kHz, where
+// processor 0's leaf 0 reaches that leaf; 0 without one.
+uint64_t base_clock_khz(const CpuidDump& dump) {
+  if (dump.processors.empty()) {
+    return 0;
+  }
+  const auto& leaves = dump.processors[0].leaves;
+  const auto max = leaves.find({0u, 0u});
+  const auto leaf = leaves.find({0x16u, 0u});
+  if (max == leaves.end() || max->second.eax < 0x16u || leaf == leaves.end()) {
+    return 0;
+  }
+  return uint64_t{leaf->second.eax & 0xFFFFu} * 1000;
 }
 
 }  // namespace
@@ -446,7 +462,11 @@ MachineFacts default_facts(const CpuidDump& dump) {
   facts.threads = static_cast<uint32_t>(count);
   facts.dump_processors = static_cast<uint32_t>(count);
   facts.affinity = count >= 32 ? 0xFFFFFFFFu : (uint64_t{1} << count) - 1;
-  const uint64_t khz = clock_khz_from_name(name_string(dump));
+  // The name string's clock, else leaf 0x16's base frequency, else 1000 MHz.
+  uint64_t khz = clock_khz_from_name(name_string(dump));
+  if (khz == 0) {
+    khz = base_clock_khz(dump);
+  }
   facts.clock_khz = khz != 0 ? khz : 1000000;
   facts.registry_mhz = static_cast<uint32_t>(facts.clock_khz / 1000);
   if (count != 0) {

@@ -27,7 +27,9 @@ bool split_replay_arguments(const std::vector<std::string>& args, ReplayRequest&
 std::string replay_usage();
 
 // The facts a dump implies before any setting: one processor per block, the
-// clock from the name string, the registry value from the clock.
+// clock from the name string, else leaf 0x16's base frequency (EAX bits
+// 0-15, MHz) where processor 0's leaf 0 reaches that leaf and it is not 0,
+// else 1000 MHz; the registry value from the clock.
 MachineFacts default_facts(const CpuidDump& dump);
 
 // Applies the settings in order. Returns false with a message naming the
