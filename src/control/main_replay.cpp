@@ -37,6 +37,9 @@ std::string table_listing() {
   for (const tavrik::NamedTable& named : tavrik::all_model_tables()) {
     for (const tavrik::ModelEntry& row : named.table) {
       std::snprintf(key, sizeof key, "%08X", static_cast<unsigned>(row.key));
+      if (row.any_stepping) {
+        key[7] = 'x';  // the row answers for the steppings of its die
+      }
       out += named.name;
       out += '\t';
       out += key;

@@ -75,14 +75,35 @@ ModelTable added_table_of(ModelTable base) {
   return {};
 }
 
-// The first row of `table` that matches under the rule, or nullptr.
+// The model key of the processor: the dual-processor bit is not part of it.
+uint32_t model_key_of(const ProcessorState& state) {
+  return state.cpuid_sign & ~kDualProcessorBit;
+}
+
+// The first row of `table` that matches under the rule, or nullptr. The
+// any-stepping rows are left out: they answer only where no row matches.
 const ModelEntry* first_match(const ProcessorState& state, ModelTable table, NameForm form) {
-  const uint32_t model_key = state.cpuid_sign & ~kDualProcessorBit;
+  const uint32_t model_key = model_key_of(state);
   const LookupRules rules = vendor_rules(state.vendor).lookup;
   for (const ModelEntry& row : table) {
+    if (row.any_stepping) {
+      continue;
+    }
     const bool match = form == NameForm::long_form ? long_rule_matches(rules, row.key, model_key)
                                                    : short_rule_matches(rules, row.key, model_key);
     if (match) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+// The any-stepping row of `table` for the class, family and model of the
+// key, or nullptr. Its key has stepping 0, and no two share a key.
+const ModelEntry* any_stepping_match(const ProcessorState& state, ModelTable table) {
+  const uint32_t die = model_key_of(state) & ~0xFu;
+  for (const ModelEntry& row : table) {
+    if (row.any_stepping && row.key == die) {
       return &row;
     }
   }
@@ -107,10 +128,16 @@ const char* lookup_model_text(const ProcessorState& state, ModelTable table, Nam
     return table.empty() ? "" : table.back().text;
   }
   if (row->key == kFallbackKey) {
-    // The base table does not know the processor: its added table may, and
-    // where that has no row either the fallback text stands.
-    if (const ModelEntry* added = first_match(state, added_table_of(table), form)) {
-      return added->text;
+    // The base table does not know the processor: its added table may, by a
+    // row of the key or else by the any-stepping row of its die; where that
+    // has neither, the fallback text stands.
+    const ModelTable added = added_table_of(table);
+    const ModelEntry* added_row = first_match(state, added, form);
+    if (added_row == nullptr) {
+      added_row = any_stepping_match(state, added);
+    }
+    if (added_row != nullptr) {
+      return added_row->text;
     }
   }
   return row->text;

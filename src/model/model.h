@@ -11,11 +11,17 @@
 namespace tavrik {
 
 // One row of a model table: a model key and its text. The key 0xFFFFFFFF
-// marks the fallback row that ends every table.
+// marks the fallback row that ends every table. An any-stepping row (stepping
+// 0 in its key) belongs to an added table: it names its die, the class,
+// family and model of its key, for the steppings that no other row names.
 struct ModelEntry {
   uint32_t key;
   const char* text;
+  bool any_stepping = false;
 };
+
+// The mark of an any-stepping row, its third field.
+inline constexpr bool kAnyStepping = true;
 
 using ModelTable = std::span<const ModelEntry>;
 
@@ -31,7 +37,9 @@ ModelTable added_model_table_for(VendorId vendor, NameForm form);
 
 // The text of the first row of `table` matching the model key under the
 // form's rule and the vendor's lookup rules. Where that row is the fallback,
-// the first matching row of the table's added table, if any, answers.
+// the table's added table is searched the same way, its any-stepping rows
+// left out; where no row matches there either, its any-stepping row of the
+// key's class, family and model, if any, answers.
 const char* lookup_model_text(const ProcessorState& state, ModelTable table, NameForm form);
 
 // The model text of the vendor's table of the form. Only for a recognised

@@ -14,6 +14,7 @@ constexpr TableSource kAmdLongRecent{"amd-long-recent", amd_long_recent_table};
 constexpr TableSource kAmdShortRecent{"amd-short-recent", amd_short_recent_table};
 constexpr TableSource kCentaurLongRecent{"centaur-long-recent", centaur_long_recent_table};
 constexpr TableSource kCentaurShortRecent{"centaur-short-recent", centaur_short_recent_table};
+constexpr TableSource kRiseRecent{"rise-recent", rise_recent_table};
 #else
 // Built without the added tables: the vendors' own tables alone.
 constexpr TableSource kIntelLongRecent{};
@@ -22,11 +23,13 @@ constexpr TableSource kAmdLongRecent{};
 constexpr TableSource kAmdShortRecent{};
 constexpr TableSource kCentaurLongRecent{};
 constexpr TableSource kCentaurShortRecent{};
+constexpr TableSource kRiseRecent{};
 #endif
 
-// A maker with one table for both forms.
-constexpr VendorModelTables one_table(VendorId vendor, TableSource table) {
-  return {vendor, table, table, {}, {}};
+// A maker with one table for both forms, and one added table behind it, if
+// any.
+constexpr VendorModelTables one_table(VendorId vendor, TableSource table, TableSource added = {}) {
+  return {vendor, table, table, added, added};
 }
 
 constexpr std::array<VendorModelTables, kVendorCount> kVendorTables = {{
@@ -47,7 +50,7 @@ constexpr std::array<VendorModelTables, kVendorCount> kVendorTables = {{
      {"centaur-short", centaur_short_table},
      kCentaurLongRecent,
      kCentaurShortRecent},
-    one_table(VendorId::rise, {"rise", rise_table}),
+    one_table(VendorId::rise, {"rise", rise_table}, kRiseRecent),
     one_table(VendorId::transmeta, {"transmeta", transmeta_table}),
     {VendorId::hygon, {"hygon-long", hygon_long_table}, {"hygon-short", hygon_short_table}, {}, {}},
     one_table(VendorId::dmp, {"vortex86", vortex86_table}),

@@ -48,8 +48,9 @@ TEST(ModelTables, ListingNamesEveryTableOnceInVendorOrder) {
       "rdc",         "umc",          "nexgen",        "emulator",
   };
   if (TAVRIK32_RECENT_MODELS) {
-    for (const char* added : {"intel-long-recent", "intel-short-recent", "amd-long-recent",
-                              "amd-short-recent", "centaur-long-recent", "centaur-short-recent"}) {
+    for (const char* added :
+         {"intel-long-recent", "intel-short-recent", "amd-long-recent", "amd-short-recent",
+          "centaur-long-recent", "centaur-short-recent", "rise-recent"}) {
       expected.push_back(added);
     }
   }
@@ -70,7 +71,9 @@ TEST(ModelTables, EachVendorGetsTheTablesOfItsRegistryRow) {
 
 // A row that is mistyped, or a stepping-0 row moved in front of the rows it
 // must not hide, makes some row's own key find another text. Each table is
-// read under the rules of its vendor and of the forms it serves.
+// read under the rules of its vendor and of the forms it serves. The lookup
+// reads any-stepping rows in the added tables only, so the vendors' own tables
+// have none.
 TEST(ModelTables, EveryRowIsFoundByItsOwnKey) {
   for (const VendorModelTables& tables : vendor_model_tables()) {
     for (const NameForm rule : {kLong, kShort}) {
@@ -80,6 +83,7 @@ TEST(ModelTables, EveryRowIsFoundByItsOwnKey) {
       }
       ASSERT_FALSE(table.empty());
       for (const ModelEntry& row : table.first(table.size() - 1)) {
+        EXPECT_FALSE(row.any_stepping) << tables.base(rule).name << " " << hex(row.key);
         ProcessorState state;
         state.vendor = tables.vendor;
         state.cpuid_sign = row.key;
@@ -97,6 +101,10 @@ struct LookupCase {
   uint32_t sign;  // cpuid_sign after refinement
   const char* text;
 };
+
+// The Rise mP6 II, which the added Rise table names; the Rise table alone
+// leaves it unnamed.
+constexpr const char* kRiseMp6II = TAVRIK32_RECENT_MODELS ? "mP6 II" : "-Unknown model-";
 
 TEST(ModelLookup, Cases) {
   const LookupCase cases[] = {
@@ -200,8 +208,10 @@ TEST(ModelLookup, Cases) {
       {VendorId::centaur, kShort, 0x000006F3, "Nano"},
       {VendorId::rise, kLong, 0x00000502, "mP6"},
       {VendorId::rise, kShort, 0x00000502, "mP6"},
-      {VendorId::rise, kLong, 0x00000580, "-Unknown model-"},
-      {VendorId::rise, kShort, 0x00000580, "-Unknown model-"},
+      {VendorId::rise, kLong, 0x00000580, kRiseMp6II},
+      {VendorId::rise, kShort, 0x00000580, kRiseMp6II},
+      {VendorId::rise, kShort, 0x00000587, kRiseMp6II},
+      {VendorId::rise, kLong, 0x00000590, "-Unknown model-"},
       {VendorId::transmeta, kLong, 0x00000F35, "Efficeon"},
       {VendorId::transmeta, kShort, 0x00000F35, "Efficeon"},
       {VendorId::transmeta, kLong, 0x00000F40, "-Unknown model-"},

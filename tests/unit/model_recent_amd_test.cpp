@@ -64,6 +64,9 @@ constexpr RecentCase kCases[] = {
      "Ryzen 5 5500U Six-Core APU A1-rev.", "Ryzen 5"},
     {kAmd, 0x00860F81, 0, 0xF, "AMD Ryzen 7 5700U with Radeon Graphics", 0x50860F81,
      "Ryzen 7 5700U Eight-Core APU A1-rev.", "Ryzen 7"},
+    // A stepping that no row names: the any-stepping row of the die and class.
+    {kAmd, 0x00860F82, 0, 0xF, "AMD Ryzen 7 5700U with Radeon Graphics", 0x50860F82,
+     "Ryzen 7 5700U Eight-Core APU", "Ryzen 7"},
     {kAmd, 0x00870F10, 2, 5, "AMD Ryzen 5 3500X 6-Core Processor", 0x00870F10,
      "Ryzen 5 3500/3500X Six-Core B0-rev.", "Ryzen 5"},
     {kAmd, 0x00870F10, 2, 7, "AMD Ryzen 3 3300X 4-Core Processor", 0xC0870F10,
@@ -79,6 +82,8 @@ constexpr RecentCase kCases[] = {
      "EPYC 7003 series 8-64-Core B1-rev.", "EPYC"},
     {kAmd, 0x00A00F12, 4, 0x7F, "AMD EPYC 7773X 64-Core Processor", 0x00A00F12,
      "EPYC 7003/7003X series 8-64-Core B2-rev.", "EPYC"},
+    {kAmd, 0x00A00F13, 4, 0x7F, "AMD EPYC 7763 64-Core Processor", 0x00A00F13,
+     "EPYC 7003/7003X series 8-64-Core", "EPYC"},
     {kAmd, 0x00A00F82, 7, 0x7F, "AMD Ryzen Threadripper PRO 5995WX 64-Cores", 0x00A00F82,
      "Threadripper PRO 5000WX series 12-64-Core A2-rev.", "Threadripper PRO"},
     {kAmd, 0x00A20F10, 0, 0x17, "AMD Ryzen 9 5900X 12-Core Processor", 0x00A20F10,

@@ -1,8 +1,8 @@
 // The added model tables of recent processors. A vendor's own table decides
 // first; its added table is asked only where that gives the fallback row, and
-// under the same rule. So every key that the ten tables name keeps its text,
-// and every key they leave unnamed keeps the fallback unless an added row
-// names it.
+// under the same rule, then for the any-stepping row of the key's die. So
+// every key that the ten tables name keeps its text, and every key they leave
+// unnamed keeps the fallback unless an added row names it or its die.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -112,7 +112,8 @@ TEST(RecentModels, KeysTheTenTablesLeaveUnnamedKeepTheFallback) {
 // Every row of every added table is reachable: its key finds nothing but the
 // fallback row in the vendor's own table, and then finds this row's text in
 // the added one (no earlier row, stepping-0 rows included, hides it). No
-// added key is a key of the vendor's own table.
+// added key is a key of the vendor's own table. The any-stepping rows, which
+// answer for other keys than their own, have a test of their own below.
 TEST(RecentModels, EveryAddedRowIsReachedByItsOwnKeyAndByNoBaseRow) {
   size_t added_tables = 0;
   for (const VendorModelTables& tables : vendor_model_tables()) {
@@ -126,6 +127,9 @@ TEST(RecentModels, EveryAddedRowIsReachedByItsOwnKeyAndByNoBaseRow) {
       // A copy of the base rows is a table with no added table behind it.
       const std::vector<ModelEntry> base_alone(base.begin(), base.end());
       for (const ModelEntry& row : added.table()) {
+        if (row.any_stepping) {
+          continue;
+        }
         EXPECT_NE(row.key, kFallbackKey) << added.name;
         for (const ModelEntry& base_row : base) {
           EXPECT_NE(row.key, base_row.key)
@@ -141,8 +145,8 @@ TEST(RecentModels, EveryAddedRowIsReachedByItsOwnKeyAndByNoBaseRow) {
       }
     }
   }
-  // Intel, AMD and Centaur, long and short.
-  EXPECT_EQ(added_tables, 6u);
+  // Intel, AMD and Centaur, long and short; Rise's one table under both rules.
+  EXPECT_EQ(added_tables, 8u);
 }
 
 struct IntelCase {
@@ -247,11 +251,154 @@ TEST(RecentModels, IntelProductsOfRecentDies) {
 }
 
 // The short rule's stepping wildcard: a stepping that no long row names yet
-// still gets its product line in the short report.
+// still gets its product line in the short report, and the long report the
+// any-stepping row of its die.
 TEST(RecentModels, ShortRowsAnswerForEveryStepping) {
   EXPECT_STREQ(look_up(VendorId::intel, kShort, 0xE00C0664), "Core Ultra");
-  EXPECT_STREQ(look_up(VendorId::intel, kLong, 0xE00C0664), "-Unknown model-");
+  EXPECT_STREQ(look_up(VendorId::intel, kLong, 0xE00C0664), "Core Ultra 5/7/9 200S/200HX series");
   EXPECT_STREQ(look_up(VendorId::intel, kShort, 0x600806F4), "Xeon");
+}
+
+struct SteppingCase {
+  VendorId vendor;
+  NameForm rule;
+  uint32_t sign;
+  const char* text;
+};
+
+// Steppings that no row names, of dies that the added tables name, and the
+// rows around them.
+TEST(RecentModels, AnySteppingRowsNameTheirDie) {
+  const SteppingCase cases[] = {
+      // An engineering sample of Alder Lake-P; its own steppings keep their
+      // rows, and the dual-processor bit is not part of the key.
+      {VendorId::intel, kLong, 0xE00906A5, "Core i3/i5/i7/i9 12th gen H/P/U series"},
+      {VendorId::intel, kLong, 0xE00926A5, "Core i3/i5/i7/i9 12th gen H/P/U series"},
+      {VendorId::intel, kShort, 0xE00906A5, "Core i3/i5/i7/i9/Pentium/Celeron"},
+      {VendorId::intel, kLong, 0xE00906A3, "Core i5/i7/i9 12th gen H/P series L0-step"},
+      {VendorId::intel, kLong, 0xE00906A4, "Core i3/i5/i7 U/Pentium/Celeron/Atom C1100 R0-step"},
+      // A die whose class the added table does not name keeps the fallback.
+      {VendorId::intel, kLong, 0x800906A5, "-Unknown model-"},
+      {VendorId::intel, kLong, 0x600806F4, "Xeon Scalable 4th Gen/Max/W-2400-3500 series"},
+      // Steppings that the Intel long model table names keep its text.
+      {VendorId::intel, kLong, 0x60050654, "Xeon W-2100/3100-8100 series H0/M0/U0-step"},
+      {VendorId::intel, kLong, 0x60050655, "Xeon Scalable 1st-3rd Gen/W-2100-W-3200 series"},
+      {VendorId::intel, kLong, 0xE00906E9, "Core i7 Quad i7-7700/7800/7900 series B0-step"},
+      {VendorId::intel, kLong, 0xE00906EE, "Core i3/i5/i7/i9 7th-9th gen series"},
+      // An exact row of stepping 0 and the any-stepping row of its die.
+      {VendorId::intel, kLong, 0x60080650, "Xeon Phi 7235/7285/7295 (Knights Mill)"},
+      {VendorId::intel, kLong, 0x60080653, "Xeon Phi 7235/7285/7295 (Knights Mill)"},
+      {VendorId::amd, kLong, 0x00810F10, "Athlon 200U/PRO 200U Dual-Core APU B0-rev."},
+      {VendorId::amd, kLong, 0x00810F11, "Athlon 200U/PRO 200U Dual-Core APU"},
+      {VendorId::amd, kLong, 0x00A20F13, "Ryzen 5/7/9 5000 series 6/8/12/16-Core"},
+      {VendorId::amd, kShort, 0x00A20F13, "Ryzen 5/7/9"},
+      {VendorId::amd, kLong, 0x00B40F42, "Ryzen 5/7/9 9000 series, EPYC 4005 6-16-Core"},
+      {VendorId::amd, kLong, 0x10A20F13, "-Unknown model-"},
+      // Below 0x650 (Intel) and family 0Fh (AMD) a row of stepping 0 answers
+      // for every stepping: the Quark and the Geode LX.
+      {VendorId::intel, kLong, 0x00000596, "Quark D2000 (Mint Valley)"},
+      {VendorId::intel, kLong, 0x00000590, "Quark X1000 (Clanton)"},
+      {VendorId::intel, kLong, 0x00000593, "Quark X1000 (Clanton)"},
+      {VendorId::intel, kShort, 0x00000596, "Quark"},
+      {VendorId::amd, kLong, 0x000005A2, "Geode LX 600/700/800/900"},
+      {VendorId::amd, kLong, 0x000005A1, "Geode LX 600/700/800/900"},
+      {VendorId::amd, kShort, 0x000005A2, "Geode LX"},
+      // The Centaur rows of stepping 0 answer for every stepping; family 6
+      // model 0xF keeps its steppings.
+      {VendorId::centaur, kLong, 0x000607B5, "KaiXian KX-7000 series"},
+      {VendorId::centaur, kLong, 0x000006FD, "-Unknown model-"},
+  };
+  for (const SteppingCase& c : cases) {
+    EXPECT_STREQ(look_up(c.vendor, c.rule, c.sign), c.text)
+        << "vendor " << static_cast<int>(c.vendor) << ", " << rule_name(c.rule) << " rule, "
+        << hex(c.sign);
+  }
+}
+
+// The text that stands for "no row" in a table made for a test.
+constexpr const char* kNoRow = "(no row)";
+
+// Every any-stepping row answers for the steppings of its die that no other
+// row names, and for at least one of them: each stepping finds the text of
+// the vendor's own table where that names it, else the text of the added
+// row without the mark that matches under the rule, else the die's.
+TEST(RecentModels, AnySteppingRowsAnswerForTheSteppingsNoRowNames) {
+  size_t any_stepping_rows = 0;
+  for (const VendorModelTables& tables : vendor_model_tables()) {
+    for (const NameForm rule : {kLong, kShort}) {
+      const TableSource& added = tables.added(rule);
+      if (added.rows == nullptr) {
+        continue;
+      }
+      const ModelTable base = tables.base(rule).table();
+      // Copies are tables with no added table behind them.
+      const std::vector<ModelEntry> base_alone(base.begin(), base.end());
+      std::vector<ModelEntry> unmarked_alone;
+      for (const ModelEntry& row : added.table()) {
+        if (!row.any_stepping) {
+          unmarked_alone.push_back(row);
+        }
+      }
+      unmarked_alone.push_back({kFallbackKey, kNoRow});
+      for (const ModelEntry& row : added.table()) {
+        if (!row.any_stepping) {
+          continue;
+        }
+        ++any_stepping_rows;
+        size_t answered = 0;
+        for (uint32_t stepping = 0; stepping < 0x10; ++stepping) {
+          ProcessorState state;
+          state.vendor = tables.vendor;
+          state.cpuid_sign = row.key | stepping;
+          std::string expected = lookup_model_text(state, ModelTable(base_alone), rule);
+          if (expected == base.back().text) {
+            expected = lookup_model_text(state, ModelTable(unmarked_alone), rule);
+          }
+          if (expected == kNoRow) {
+            expected = row.text;
+            ++answered;
+          }
+          EXPECT_EQ(lookup_model_text(state, base, rule), expected)
+              << added.name << ": " << hex(state.cpuid_sign);
+        }
+        EXPECT_GT(answered, 0u) << added.name << ": " << hex(row.key) << " answers for nothing";
+      }
+    }
+  }
+  EXPECT_GT(any_stepping_rows, 0u);
+}
+
+// A die that an added table names is named at every stepping under the rule
+// of its table, and a die of an added long table under the short rule too: in
+// the long tables from 0x650 (Intel) and family 0Fh (AMD) on by its
+// any-stepping row; below, and in the short tables, by the rule that lets a
+// row of stepping 0 answer for every stepping, so that the short tables, all
+// of whose rows have stepping 0, need no any-stepping rows. Centaur family 6
+// model 0xF is left out: of its steppings the Centaur long model table names
+// one Nano, and the others keep the fallback (see above).
+TEST(RecentModels, EverySteppingOfAnAddedDieIsNamed) {
+  for (const VendorModelTables& tables : vendor_model_tables()) {
+    for (const NameForm table_rule : {kLong, kShort}) {
+      const TableSource& added = tables.added(table_rule);
+      if (added.rows == nullptr) {
+        continue;
+      }
+      for (const ModelEntry& row : added.table()) {
+        const uint32_t die = row.key & ~0xFu;
+        if (tables.vendor == VendorId::centaur && die == 0x000006F0) {
+          continue;
+        }
+        for (const NameForm rule : {table_rule, kShort}) {
+          const ModelTable base = tables.base(rule).table();
+          for (uint32_t stepping = 0; stepping < 0x10; ++stepping) {
+            EXPECT_STRNE(look_up(tables.vendor, rule, die | stepping), base.back().text)
+                << added.name << " under the " << rule_name(rule)
+                << " rule: " << hex(die | stepping);
+          }
+        }
+      }
+    }
+  }
 }
 
 // The whole program on every shared dump of a 2017-or-later Intel processor:

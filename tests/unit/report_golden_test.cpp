@@ -58,6 +58,8 @@ const std::vector<Form> kRecentVerboseXml =
     TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose, kXmlForm} : std::vector<Form>{};
 const std::vector<Form> kRecentVerboseJson =
     TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose, kJsonForm} : std::vector<Form>{};
+const std::vector<Form> kRecentVerboseShort =
+    TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose, kShort} : std::vector<Form>{};
 
 const std::vector<GoldenMachine>& machines() {
   static const std::vector<GoldenMachine> list = {
@@ -112,6 +114,12 @@ const std::vector<GoldenMachine>& machines() {
       // Zhaoxin, named by the added Centaur table: one package of eight cores
       // counted by leaf 4 and the survey, its L3 from leaf 4.
       {"zhaoxin-kx-7000", "centaur/centaur-0607B1-zhaoxin-kx-7000.txt", nullptr, kRecentVerboseXml},
+      // Family 5 processors that only the added model tables name: the Geode
+      // LX (AMD's vendor text), the Rise mP6 II (no name string) and the
+      // Quark D2000.
+      {"amd-geode-lx", "amd/amd-0005A2-geode-lx.txt", nullptr, kRecentVerboseShort},
+      {"rise-mp6-ii", "rise/rise-000580-mp6-ii.txt", nullptr, kRecentVerboseShort},
+      {"intel-quark-d2000", "intel/intel-000596-quark-d2000.txt", nullptr, kRecentVerboseShort},
       // Processors that only the added model tables name, hybrid ones whose
       // cache lines describe both kinds of core. Each run starts on an E-core
       // and reports what a start on a P-core does. A Core i9 with 14 cores

@@ -3,13 +3,14 @@
 // first row that matches, so the order of the rows is part of the data.
 //
 // Every row has stepping 0, so under the short rule it answers for every stepping of its model
-// and class; the classes are those of the added long table.
+// and class, and the table needs no any-stepping rows; the classes are those of the added long
+// table.
 #include "model/tables/model_tables.h"
 
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 48> kAmdShortRecentRows = {{
+constexpr std::array<ModelEntry, 49> kAmdShortRecentRows = {{
     // Family 17h: Zen, Zen+ and Zen 2.
     {0x00810F10, "Athlon"},
     {0x00820F00, "Athlon"},
@@ -61,10 +62,13 @@ constexpr std::array<ModelEntry, 48> kAmdShortRecentRows = {{
     {0x00B60F00, "Ryzen AI 5/7"},
     {0x00B60F80, "Ryzen AI 5"},
     {0x00B70F00, "Ryzen AI Max"},
+    // Family 5 model 0xA.
+    {0x000005A0, "Geode LX"},
 }};
 
 static_assert(has_no_fallback_row(kAmdShortRecentRows));
 static_assert(keys_are_distinct(kAmdShortRecentRows));
+static_assert(any_stepping_rows_name_a_die(kAmdShortRecentRows));
 static_assert(texts_are_printable_and_fit(kAmdShortRecentRows));
 
 }  // namespace

@@ -7,7 +7,9 @@
 // Those of family 6 are shown after "VIA ", those of family 7 after "Zhaoxin ", so their texts do
 // not name the maker again. For the Centaur tables a row with stepping 0 answers for every stepping
 // of its model, so the family 7 rows name a whole model; family 6 model 0xF has rows of its own
-// steppings only, for the Nano rows of the Centaur tables keep their steppings.
+// steppings only, for the Nano rows of the Centaur tables keep their steppings. For that reason
+// the table has no any-stepping row either: one would give the Nano steppings that the Centaur
+// long model table leaves unnamed the text of these later products.
 #include "model/tables/model_tables.h"
 
 namespace tavrik {
@@ -25,6 +27,7 @@ constexpr std::array<ModelEntry, 7> kCentaurLongRecentRows = {{
 
 static_assert(has_no_fallback_row(kCentaurLongRecentRows));
 static_assert(keys_are_distinct(kCentaurLongRecentRows));
+static_assert(any_stepping_rows_name_a_die(kCentaurLongRecentRows));
 static_assert(texts_are_printable_and_fit(kCentaurLongRecentRows));
 
 }  // namespace

@@ -20,6 +20,7 @@ constexpr std::array<ModelEntry, 5> kCentaurShortRecentRows = {{
 
 static_assert(has_no_fallback_row(kCentaurShortRecentRows));
 static_assert(keys_are_distinct(kCentaurShortRecentRows));
+static_assert(any_stepping_rows_name_a_die(kCentaurShortRecentRows));
 static_assert(texts_are_printable_and_fit(kCentaurShortRecentRows));
 
 }  // namespace

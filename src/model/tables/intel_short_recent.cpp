@@ -1,15 +1,15 @@
-// The added Intel short model table of recent processors: the product lines of
-// the short report. It is consulted only where the Intel short model table
-// gives its fallback row, under the same short rule, whose stepping wildcard
-// lets each row here answer for every stepping of its model and class. The
-// lookup takes the first row that matches, so the order of the rows is part of
-// the data.
+// The added Intel short model table of recent processors and of the Quark: the
+// product lines of the short report. It is consulted only where the Intel
+// short model table gives its fallback row, under the same short rule, whose
+// stepping wildcard lets each row here answer for every stepping of its model
+// and class, so the table needs no any-stepping rows. The lookup takes the
+// first row that matches, so the order of the rows is part of the data.
 #include "model/tables/model_tables.h"
 
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 68> kIntelShortRecentRows = {{
+constexpr std::array<ModelEntry, 69> kIntelShortRecentRows = {{
     // A row with stepping 0 answers for every stepping of its key.
     {0x60050660, "Xeon D"},
     {0x40050660, "Xeon D"},
@@ -79,10 +79,13 @@ constexpr std::array<ModelEntry, 68> kIntelShortRecentRows = {{
     {0x600A06E0, "Xeon 6 SoC"},
     {0x600A06F0, "Xeon 6"},
     {0x600D06D0, "Xeon 6+"},
+    // Family 5 model 9.
+    {0x00000590, "Quark"},
 }};
 
 static_assert(has_no_fallback_row(kIntelShortRecentRows));
 static_assert(keys_are_distinct(kIntelShortRecentRows));
+static_assert(any_stepping_rows_name_a_die(kIntelShortRecentRows));
 static_assert(texts_are_printable_and_fit(kIntelShortRecentRows));
 
 }  // namespace

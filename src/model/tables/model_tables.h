@@ -34,13 +34,14 @@ ModelTable emulator_table();
 // The added tables of the processors that the ten tables above do not name.
 // They have no fallback row: the lookup consults one only where its vendor's
 // table gives its fallback row, and then the fallback text stands if the
-// added table has no match either.
+// added table has no match either. Only they hold any-stepping rows.
 ModelTable intel_long_recent_table();
 ModelTable intel_short_recent_table();
 ModelTable amd_long_recent_table();
 ModelTable amd_short_recent_table();
 ModelTable centaur_long_recent_table();
 ModelTable centaur_short_recent_table();
+ModelTable rise_recent_table();  // one table for both forms, as Rise's own
 
 // One table of a vendor's registry row: the name that listings give it and
 // its rows; a null `rows` stands for no table.
@@ -95,16 +96,40 @@ constexpr bool has_no_fallback_row(const std::array<ModelEntry, N>& rows) {
   return true;
 }
 
-// A key written twice would make its second row unreachable. The keys are
-// sorted in a copy, so the check stays cheap for the compiler's evaluator.
+// A key written twice would make its second row unreachable; an exact row
+// and an any-stepping row may share a key, two any-stepping rows may not. The
+// keys and marks are sorted in a copy, so the check stays cheap for the
+// compiler's evaluator.
 template <size_t N>
 constexpr bool keys_are_distinct(const std::array<ModelEntry, N>& rows) {
-  std::array<uint32_t, N> keys{};
+  std::array<uint64_t, N> keys{};
   for (size_t i = 0; i < N; ++i) {
-    keys[i] = rows[i].key;
+    keys[i] = (uint64_t{rows[i].key} << 1) | (rows[i].any_stepping ? 1u : 0u);
   }
   std::sort(keys.begin(), keys.end());
   return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+}
+
+// An any-stepping row names a die of its table: its key has stepping 0, and
+// a row of the table without the mark has the same class, family and model.
+template <size_t N>
+constexpr bool any_stepping_rows_name_a_die(const std::array<ModelEntry, N>& rows) {
+  for (const ModelEntry& row : rows) {
+    if (!row.any_stepping) {
+      continue;
+    }
+    if ((row.key & 0xF) != 0) {
+      return false;
+    }
+    bool named = false;
+    for (const ModelEntry& other : rows) {
+      named = named || (!other.any_stepping && (other.key & ~0xFu) == row.key);
+    }
+    if (!named) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Texts are printable ASCII of 1 to 52 characters. A row left out of a table
