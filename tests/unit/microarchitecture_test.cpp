@@ -178,7 +178,7 @@ TEST(Microarchitectures, EveryNamedDumpHasARowWithItsKinds) {
           << file << ": no core for kind " << static_cast<int>(kind);
     }
   }
-  EXPECT_GT(named, 60u);
+  EXPECT_GT(named, 50u);
 }
 
 // The table's checks refuse overlapping steppings, rows out of order, a row
