@@ -215,7 +215,7 @@ constexpr std::array kRows = {
     die(kAmd, 0x00000490, "Am486DX4", {"Am486", "500 nm"}),  // the Enhanced Am486DX4
     die(kAmd, 0x000004E0, "X5", {"Am486", "350 nm"}),  // Am5x86
     die(kAmd, 0x000004F0, "X5", {"Am486", "350 nm"}),  // Am5x86 in write-back mode
-    die(kAmd, 0x00000500, "SSA/5", {"K5", "350 nm"}),
+    die(kAmd, 0x00000500, "SSA/5", {"K5", "500 nm"}),
     die(kAmd, 0x00000510, "5k86", {"K5", "350 nm"}),
     die(kAmd, 0x00000520, "5k86", {"K5", "350 nm"}),
     die(kAmd, 0x00000530, "5k86", {"K5", "350 nm"}),
