@@ -56,7 +56,7 @@ constexpr Microarchitecture die(VendorId vendor, uint32_t family_model, const ch
 }
 
 // clang-format off
-constexpr std::array kRows = {
+constexpr Microarchitecture kRows[] = {
     // Intel. Family 4 and 5: the code names of Intel's 486 and Pentium data
     // books; the process of each from Wikipedia's lists of Intel processors.
     die(kIntel, 0x00000430, "P24", {"i486", "800 nm"}),
