@@ -9,17 +9,15 @@
 #include <cstdint>
 #include <span>
 
-#include "core/vendors.h"
+#include "core/processor_state.h"
 
 namespace tavrik {
 
-// The kinds of core a die may have, as the program tells them apart at run
-// time: on Intel leaf 0x1A names Core (performance) and Atom (efficient)
-// cores, and an efficient core that leaf 4 gives no level-3 cache is a
-// low-power efficient one; on AMD leaf 0x80000026 names the performance and
-// the efficient cores.
-enum class CoreKind : uint8_t { performance, efficient, low_power_efficient };
-
+// The kinds of core a die may have (CoreKind, as the survey tells them apart
+// at run time: on Intel leaf 0x1A names Core (performance) and Atom
+// (efficient) cores, and an efficient core that leaf 4 gives no level-3
+// cache is a low-power efficient one; on AMD leaf 0x80000026 names the
+// performance and the efficient cores).
 inline constexpr size_t kCoreKinds = 3;
 
 // The core design of one kind of core.
