@@ -66,6 +66,9 @@ void report_extended(RunContext& ctx) {
   read_extended_facts(ctx);
   const ExtendedFacts& facts = ctx.state.extended;
 
+  write_wrapped_line(ctx, "Processors surveyed", survey_text(ctx.state), BreakAt::blank);
+  write_wrapped_line(ctx, "Core kinds", core_kinds_text(ctx.state), BreakAt::plus);
+  write_wrapped_line(ctx, "Microarchitecture", microarchitecture_text(ctx.state), BreakAt::plus);
   write_text(ctx, " Microcode revision  : ");
   write_text(ctx, facts.has_microcode ? ("0x" + upper_hex(facts.microcode, 8)).c_str() : "Unknown");
   write_text(ctx, kCrLf);

@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "core/cpuid_bits.h"
 #include "detect/clock.h"
+#include "detect/detect.h"
 #include "detect/extended_facts.h"
 #include "model/model.h"
 #include "report/features.h"
@@ -155,6 +156,74 @@ void append_counts(std::string& out, const ProcessorState& s) {
   append_member(out, "threads");
   out += std::to_string(s.threads);
   out += "}";
+}
+
+// How many processors the survey visited of the operating system's, and
+// whether that is all of them.
+void append_survey(std::string& out, const ProcessorState& s) {
+  out += "{";
+  append_member(out, "visited");
+  out += std::to_string(s.apic_count);
+  out += ", ";
+  append_member(out, "threads");
+  out += std::to_string(s.threads);
+  out += ", ";
+  append_member(out, "complete");
+  append_bool(out, survey_is_complete(s));
+  out += "}";
+}
+
+// The core kinds of a complete survey; one group is "uniform".
+void append_core_kinds(std::string& out, const ProcessorState& s) {
+  if (s.core_kind_count == 0) {
+    out += "null";
+    return;
+  }
+  out += "[";
+  for (uint8_t i = 0; i < s.core_kind_count; ++i) {
+    const CoreKindCount& k = s.core_kinds[i];
+    out += i == 0 ? "{" : ", {";
+    append_member(out, "kind");
+    append_string(out, s.core_kind_count == 1 ? "uniform" : core_kind_name(k.kind));
+    out += ", ";
+    append_member(out, "cores");
+    out += std::to_string(k.cores);
+    out += ", ";
+    append_member(out, "threads");
+    out += std::to_string(k.threads);
+    out += "}";
+  }
+  out += "]";
+}
+
+// The code name and the core designs the machine has, or null for a
+// processor the table lacks.
+void append_microarchitecture(std::string& out, const ProcessorState& s) {
+  const Microarchitecture* row = record_microarchitecture(s);
+  if (row == nullptr) {
+    out += "null";
+    return;
+  }
+  out += "{";
+  append_member(out, "codename");
+  append_string(out, row->codename);
+  out += ", ";
+  append_member(out, "cores");
+  out += "[";
+  const std::vector<PrintedCore> cores = printed_cores(s, *row);
+  for (size_t i = 0; i < cores.size(); ++i) {
+    out += i == 0 ? "{" : ", {";
+    append_member(out, "kind");
+    append_string(out, cores.size() == 1 ? "uniform" : core_kind_name(cores[i].kind));
+    out += ", ";
+    append_member(out, "name");
+    append_string(out, cores[i].design.name);
+    out += ", ";
+    append_member(out, "process");
+    append_string(out, cores[i].design.process);
+    out += "}";
+  }
+  out += "]}";
 }
 
 // The flags of the XML report, under its element names.
@@ -308,6 +377,50 @@ void end_member(std::string& out, bool last = false) {
   out += last ? "\r\n" : ",\r\n";
 }
 
+void append_name(std::string& out, const ProcessorState& s) {
+  const NameText name = processor_name_text(s);
+  if (name.present) {
+    append_string(out, name.text, name.length);
+  } else {
+    out += "null";
+  }
+}
+
+void append_microcode(std::string& out, const ExtendedFacts& facts) {
+  if (facts.has_microcode) {
+    append_string(out, ("0x" + upper_hex(facts.microcode, 8)).c_str());
+  } else {
+    out += "null";
+  }
+}
+
+// The members after "program", in the document's order, each with its
+// writer. Without CPUID every one of them is null.
+struct Member {
+  const char* key;
+  void (*write)(std::string& out, RunContext& ctx);
+};
+
+constexpr Member kMembers[] = {
+    {"vendor", [](std::string& out, RunContext& ctx) { append_vendor(out, ctx.state); }},
+    {"model", [](std::string& out, RunContext& ctx) { append_model(out, ctx.state); }},
+    {"microarchitecture",
+     [](std::string& out, RunContext& ctx) { append_microarchitecture(out, ctx.state); }},
+    {"name", [](std::string& out, RunContext& ctx) { append_name(out, ctx.state); }},
+    {"signature", [](std::string& out, RunContext& ctx) { append_signature(out, ctx.state); }},
+    {"microcode",
+     [](std::string& out, RunContext& ctx) { append_microcode(out, ctx.state.extended); }},
+    {"clock_mhz", [](std::string& out, RunContext& ctx) { append_clock(out, ctx); }},
+    {"counts", [](std::string& out, RunContext& ctx) { append_counts(out, ctx.state); }},
+    {"survey", [](std::string& out, RunContext& ctx) { append_survey(out, ctx.state); }},
+    {"core_kinds", [](std::string& out, RunContext& ctx) { append_core_kinds(out, ctx.state); }},
+    {"features", [](std::string& out, RunContext& ctx) { append_features(out, ctx); }},
+    {"isa", [](std::string& out, RunContext& ctx) { append_isa(out, ctx.state.extended); }},
+    {"caches", [](std::string& out, RunContext& ctx) { append_caches(out, ctx.state); }},
+    {"hypervisor",
+     [](std::string& out, RunContext& ctx) { append_hypervisor(out, ctx.state.extended); }},
+};
+
 }  // namespace
 
 void report_json(RunContext& ctx, const char* release_version) {
@@ -323,66 +436,21 @@ void report_json(RunContext& ctx, const char* release_version) {
   end_member(out);
 
   // Without CPUID nothing is known of the processor.
-  const char* const kFacts[] = {"vendor", "model",    "name", "signature", "microcode", "clock_mhz",
-                                "counts", "features", "isa",  "caches",    "hypervisor"};
-  if (!ctx.platform.cpuid_supported()) {
-    for (const char* key : kFacts) {
-      start_member(out, key);
+  const bool cpuid = ctx.platform.cpuid_supported();
+  if (cpuid) {
+    // A failed measurement inside refinement writes no line here, as in XML.
+    refine_product_class(ctx);
+    read_extended_facts(ctx);
+  }
+  for (const Member& member : kMembers) {
+    start_member(out, member.key);
+    if (cpuid) {
+      member.write(out, ctx);
+    } else {
       out += "null";
-      end_member(out, key == kFacts[std::size(kFacts) - 1]);
     }
-    out += "}\r\n";
-    write_bytes(ctx, out.data(), out.size());
-    return;
+    end_member(out, &member == &kMembers[std::size(kMembers) - 1]);
   }
-
-  ProcessorState& s = ctx.state;
-  // A failed measurement inside refinement writes no line here, as in XML.
-  refine_product_class(ctx);
-  read_extended_facts(ctx);
-
-  start_member(out, "vendor");
-  append_vendor(out, s);
-  end_member(out);
-  start_member(out, "model");
-  append_model(out, s);
-  end_member(out);
-  start_member(out, "name");
-  const NameText name = processor_name_text(s);
-  if (name.present) {
-    append_string(out, name.text, name.length);
-  } else {
-    out += "null";
-  }
-  end_member(out);
-  start_member(out, "signature");
-  append_signature(out, s);
-  end_member(out);
-  start_member(out, "microcode");
-  if (s.extended.has_microcode) {
-    append_string(out, ("0x" + upper_hex(s.extended.microcode, 8)).c_str());
-  } else {
-    out += "null";
-  }
-  end_member(out);
-  start_member(out, "clock_mhz");
-  append_clock(out, ctx);
-  end_member(out);
-  start_member(out, "counts");
-  append_counts(out, s);
-  end_member(out);
-  start_member(out, "features");
-  append_features(out, ctx);
-  end_member(out);
-  start_member(out, "isa");
-  append_isa(out, s.extended);
-  end_member(out);
-  start_member(out, "caches");
-  append_caches(out, s);
-  end_member(out);
-  start_member(out, "hypervisor");
-  append_hypervisor(out, s.extended);
-  end_member(out, true);
   out += "}\r\n";
   write_bytes(ctx, out.data(), out.size());
 }

@@ -1,5 +1,6 @@
 #include "report/report_pieces.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/console.h"
@@ -395,6 +396,99 @@ void write_wrapped_line(RunContext& ctx, const char* label, const std::string& v
     first = last + 1;
   }
   write_bytes(ctx, out.data(), out.size());
+}
+
+const char* core_kind_name(CoreKind kind) {
+  switch (kind) {
+    case CoreKind::performance:
+      return "performance";
+    case CoreKind::efficient:
+      return "efficient";
+    case CoreKind::low_power_efficient:
+      return "low-power efficient";
+  }
+  return "";
+}
+
+std::string survey_text(const ProcessorState& s) {
+  return std::to_string(s.apic_count) + " of " + std::to_string(s.threads);
+}
+
+namespace {
+
+std::string counted(uint32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string core_kinds_text(const ProcessorState& s) {
+  if (s.core_kind_count == 0) {
+    return "Unknown";
+  }
+  if (s.core_kind_count == 1) {
+    return counted(s.core_kinds[0].cores, "core", "cores") + " of one kind (" +
+           counted(s.core_kinds[0].threads, "thread", "threads") + ")";
+  }
+  std::string text;
+  for (uint8_t i = 0; i < s.core_kind_count; ++i) {
+    const CoreKindCount& k = s.core_kinds[i];
+    text += (i == 0 ? "" : " + ") + std::to_string(k.cores) + " " + core_kind_name(k.kind) + " (" +
+            counted(k.threads, "thread", "threads") + ")";
+  }
+  return text;
+}
+
+std::vector<PrintedCore> printed_cores(const ProcessorState& s, const Microarchitecture& row) {
+  std::vector<PrintedCore> cores;
+  if (s.core_kind_count == 0) {
+    for (size_t k = 0; k < kCoreKinds; ++k) {
+      if (row.kinds[k].name != nullptr) {
+        cores.push_back({static_cast<CoreKind>(k), row.kinds[k]});
+      }
+    }
+    return cores;
+  }
+  for (uint8_t i = 0; i < s.core_kind_count; ++i) {
+    const CoreKind kind = s.core_kinds[i].kind;
+    const CoreDesign& design = row.kind(kind);
+    if (design.name != nullptr) {
+      cores.push_back({kind, design});
+    } else if (s.core_kind_count == 1) {
+      cores.push_back({kind, row.kind(CoreKind::performance)});
+    }
+  }
+  if (cores.empty()) {
+    cores.push_back({CoreKind::performance, row.kind(CoreKind::performance)});
+  }
+  return cores;
+}
+
+const Microarchitecture* record_microarchitecture(const ProcessorState& s) {
+  return find_microarchitecture(s.vendor, s.cpuid_sign);
+}
+
+std::string microarchitecture_text(const ProcessorState& s) {
+  const Microarchitecture* row = record_microarchitecture(s);
+  if (row == nullptr) {
+    return "Unknown";
+  }
+  const std::vector<PrintedCore> cores = printed_cores(s, *row);
+  const bool one_process = std::all_of(cores.begin(), cores.end(), [&](const PrintedCore& c) {
+    return std::string(c.design.process) == cores[0].design.process;
+  });
+  std::string text = std::string(row->codename) + ": ";
+  for (size_t i = 0; i < cores.size(); ++i) {
+    text += i == 0 ? "" : " + ";
+    text += cores[i].design.name;
+    if (!one_process) {
+      text += std::string(" (") + cores[i].design.process + ")";
+    }
+  }
+  if (one_process) {
+    text += std::string(", ") + cores[0].design.process;
+  }
+  return text;
 }
 
 }  // namespace tavrik

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/run_context.h"
 #include "detect/clock.h"
+#include "model/microarchitecture.h"
 #include "model/model.h"
 
 namespace tavrik {
@@ -86,6 +88,34 @@ const char* vendor_display_name(const ProcessorState& state, NameForm form);
 // The vendor name and the model text of the form, or "Unknown" for a vendor
 // that is not recognised. No line end.
 void write_vendor_and_model(RunContext& ctx, NameForm form);
+
+// A core kind as the reports name it: "performance", "efficient",
+// "low-power efficient".
+const char* core_kind_name(CoreKind kind);
+
+// "Processors surveyed": the survey's count of the operating system's.
+std::string survey_text(const ProcessorState& state);
+
+// "Core kinds": each kind's cores and threads joined by " + ", or "N cores
+// of one kind (T threads)", or "Unknown" after an incomplete survey.
+std::string core_kinds_text(const ProcessorState& state);
+
+// The core designs the machine has: those of the kinds a complete survey
+// counted (a machine of one kind: its kind's design, else the performance
+// one), or every kind of the row after an incomplete survey. One design is
+// a machine of one kind ("uniform").
+struct PrintedCore {
+  CoreKind kind;
+  CoreDesign design;
+};
+std::vector<PrintedCore> printed_cores(const ProcessorState& state, const Microarchitecture& row);
+
+// The row of the record's processor, or nullptr.
+const Microarchitecture* record_microarchitecture(const ProcessorState& state);
+
+// "Alder Lake-P: Golden Cove + Gracemont, Intel 7", each design with its
+// own process where they differ; "Unknown" for a processor the table lacks.
+std::string microarchitecture_text(const ProcessorState& state);
 
 // Where a long value of the extended report's lines may break: at a blank
 // (outside parentheses, so that "(8 threads)" stays whole), or only after

@@ -52,8 +52,8 @@ with open(schema_path, encoding="utf-8") as f:
     schema = json.load(f)
 jsonschema.Draft202012Validator.check_schema(schema)
 validator = jsonschema.Draft202012Validator(schema)
-keys = ["program", "vendor", "model", "name", "signature", "microcode", "clock_mhz", "counts",
-        "features", "isa", "caches", "hypervisor"]
+keys = ["program", "vendor", "model", "microarchitecture", "name", "signature", "microcode",
+        "clock_mhz", "counts", "survey", "core_kinds", "features", "isa", "caches", "hypervisor"]
 
 failures = []
 documents = sorted(glob.glob(os.path.join(work, "out-*.json")))
@@ -117,6 +117,12 @@ mutants = {
     "a clock of zero": lambda d: d.update(clock_mhz=0),
     "another program": lambda d: d["program"].update(name="other"),
     "a microcode revision of 7 digits": lambda d: d.update(microcode="0x1000065"),
+    "a core kind that does not exist": lambda d: d.update(
+        core_kinds=[{"kind": "big", "cores": 1, "threads": 1}]),
+    "a microarchitecture without cores": lambda d: d.update(
+        microarchitecture={"codename": "X", "cores": []}),
+    "a survey past 32 processors": lambda d: d.update(
+        survey={"visited": 33, "threads": 40, "complete": False}),
     "a level that does not exist": lambda d: d["isa"].update(level="x86-64-v5"),
     "a lower-case XCR0": lambda d: d["isa"].update(xcr0="0x00000000000002e7"),
     "an unknown state group": lambda d: d["isa"].update(os_state=["x87", "avx-512"]),

@@ -174,7 +174,7 @@ TEST(ExtendedReport, VerboseReportFirstAndPrecedence) {
   const std::string verbose = test::run_program_on(dump, facts, "/V /C");
   const std::string extended = test::run_program_on(dump, facts, "/E /C");
   ASSERT_EQ(extended.compare(0, verbose.size(), verbose), 0);
-  EXPECT_EQ(extended.substr(verbose.size(), 23), " Microcode revision  : ");
+  EXPECT_EQ(extended.substr(verbose.size(), 23), " Processors surveyed : ");
   EXPECT_EQ(test::run_program_on(dump, facts, "/E /V /C"), extended);
   for (const char* first : {"/X /C", "/S /C", "/D", "/J /C", "/F"}) {
     EXPECT_EQ(test::run_program_on(dump, facts, std::string(first) + " /E"),
