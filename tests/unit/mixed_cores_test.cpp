@@ -71,7 +71,7 @@ TEST(MixedCores, CacheLinesDescribeEveryCore) {
 // processor the run starts on.
 TEST(MixedCores, EveryStartProcessorGivesOneReport) {
   const std::vector<std::string> differing_boards = {"intel/intel-000543-p55c-pentium-mmx.txt"};
-  const char* const forms[] = {"/V /C", "/X /C", "/S /C", "/D"};
+  const char* const forms[] = {"/V /C", "/X /C", "/S /C", "/D", "/J /C", "/E /C"};
   int runs = 0;
   for (const std::string& file : all_dump_files()) {
     const CpuidDump dump = load_dump(file);
