@@ -4,10 +4,10 @@
 // Names follow arch/x86/include/asm/cpufeatures.h of Linux 6.12.122 (the 6.12
 // long-term series), read from Debian's linux-headers-6.12.122+deb12-common
 // (its Makefile: VERSION 6, PATCHLEVEL 12, SUBLEVEL 122) and checked against
-// the 6.12.y copy of the header in the AOSC-Tracking/linux repository. Since
-// 6.11 the header's rule is that a bit is shown in /proc/cpuinfo only when its
-// comment begins with a quoted string, and the string is the name shown. A
-// row's name is, in this order of preference:
+// the 6.12.y copy of the header in the AOSC-Tracking/linux repository. The
+// header's rule: a bit is shown in /proc/cpuinfo only when its comment begins
+// with a quoted string, and the string is the name shown. A row's name is, in
+// this order of preference:
 // - cpuinfo: the name /proc/cpuinfo shows (pni, lahf_lm, sse4_1, sha_ni, ...);
 // - kernel_macro: for a bit the kernel defines but does not show, its
 //   X86_FEATURE_ name in lower case (osxsave, amd_stibp, spec_ctrl, ...);
@@ -18,8 +18,8 @@
 //   references; AMD's APM Vol. 3 appendix E (rev. 3.35 to 3.37), and for
 //   STC and StreamPerfMon the older AMD manuals that defined them.
 // Bits the kernel sets in its scattered or synthetic words (3, 7, 11, 21)
-// from one of these leaves take the kernel's name (arch/x86/kernel/cpu/
-// scattered.c and amd.c): hw_pstate, cpb, proc_feedback, fast_cppc and
+// from one of these leaves take the kernel's name (see scattered.c and amd.c
+// in arch/x86/kernel/cpu): hw_pstate, cpb, proc_feedback, fast_cppc and
 // mba (0x80000007 EDX, 0x80000008 EBX), rrsba_ctrl and bhi_ctrl (7.2 EDX),
 // acc_power and rapl (0x80000007 EDX bits 12 and 14). From 0x80000007 EDX
 // bit 8 (invariant TSC) the kernel sets both constant_tsc and nonstop_tsc;
@@ -33,7 +33,13 @@
 // Order: the kernel's feature words (0, 1, 4, 6, 9, 10, 12 to 20), then the
 // registers the kernel has no word for; within a register bits go up.
 // 0x80000001 EDX leaves out AMD's copies of leaf-1 EDX bits (0-9, 12-17, 23,
-// 24). Reserved bits get no row, nor multi-bit fields (7.0 ECX 17-21).
+// 24). Reserved bits get no row, nor multi-bit fields (7.0 ECX 17-21). Bits a
+// maker once defined and withdrew keep their row where the manual named them
+// (PCOMMIT, STC, StreamPerfMon); 6 EAX bit 24 and 0x8000000A EDX bit 9, which
+// old manuals described without a name and today's mark reserved, have none.
+// Left out until their mnemonic is read in the maker's manual: 7.1 EDX bit
+// 22, 0x80000007 EBX bit 4, 0x8000000A EDX bit 8, 0x8000001F EAX bits 20, 22,
+// 26 and 31, 0x80000021 EAX bits 4, 12, 22 and 23.
 #include "core/feature_flags.h"
 
 #include <array>
