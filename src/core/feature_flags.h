@@ -19,12 +19,20 @@ struct FlagLeaf {
   bool operator==(const FlagLeaf&) const = default;
 };
 
+// Where a row's name comes from (see feature_flags.cpp).
+enum class FlagNaming : uint8_t {
+  cpuinfo,        // the name Linux's /proc/cpuinfo shows for the bit
+  kernel_macro,   // the kernel defines the bit but does not show it: its macro name
+  vendor_manual,  // the kernel does not define the bit: the maker's mnemonic
+};
+
 // One feature bit and its name.
 struct FeatureFlag {
   FlagLeaf at;
   CpuidRegister reg;
   uint8_t bit;
   const char* name;
+  FlagNaming naming;
 };
 
 // Every row, in the table's order.
