@@ -30,6 +30,7 @@ constexpr Form kXmlForm{"xml", "/X"};
 constexpr Form kDebug{"debug", "/D"};
 constexpr Form kHelp{"help", "/?"};
 constexpr Form kJsonForm{"json", "/J"};
+constexpr Form kExtendedForm{"extended", "/E"};
 
 struct GoldenMachine {
   const char* name;
@@ -57,7 +58,10 @@ const std::vector<Form> kRecentHybridForms =
 const std::vector<Form> kRecentVerboseXml =
     TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose, kXmlForm} : std::vector<Form>{};
 const std::vector<Form> kRecentVerboseJson =
-    TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose, kJsonForm} : std::vector<Form>{};
+    TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose, kJsonForm, kExtendedForm}
+                           : std::vector<Form>{};
+const std::vector<Form> kRecentExtendedJson =
+    TAVRIK32_RECENT_MODELS ? std::vector<Form>{kExtendedForm, kJsonForm} : std::vector<Form>{};
 const std::vector<Form> kRecentVerboseShort =
     TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose, kShort} : std::vector<Form>{};
 
@@ -67,7 +71,7 @@ const std::vector<GoldenMachine>& machines() {
       {"intel-core2duo-conroe",
        "intel/intel-0006F6-conroe.txt",
        nullptr,
-       {kStandard, kVerbose, kShort, kFrequency, kXmlForm, kDebug, kJsonForm}},
+       {kStandard, kVerbose, kShort, kFrequency, kXmlForm, kDebug, kJsonForm, kExtendedForm}},
       // 3DNow! and SSE4A, Cool'n'Quiet, six cores.
       {"amd-phenom2-thuban", "amd/amd-100FA0-thuban.txt", nullptr, {kVerbose, kShort, kXmlForm}},
       // Cyrix: no vendor name in the short form.
@@ -106,7 +110,7 @@ const std::vector<GoldenMachine>& machines() {
       {"hygon-c86-3250",
        "hygon/hygon-900F11-c86-3250.txt",
        nullptr,
-       {kVerbose, kShort, kXmlForm, kJsonForm}},
+       {kVerbose, kShort, kXmlForm, kJsonForm, kExtendedForm}},
       {"x86-emulator-virtual-cpu",
        "other/other-000F4A-virtual-cpu.txt",
        nullptr,
@@ -133,6 +137,13 @@ const std::vector<GoldenMachine>& machines() {
          f.start_cpu = 23;
          f.clock_khz = 2394500;
        }},
+      // Three kinds of core on two processes: the extended report's lines
+      // broken after the last "+" that fits.
+      {"intel-meteorlake-h", "intel/intel-0A06A4-meteorlake-h.txt", nullptr, kRecentExtendedJson},
+      // A virtual machine on a recent AMD server, with the settings line of
+      // its own /A: XCR0, the microcode revision, the hypervisor, and the
+      // L3 of the cache its vCPUs share.
+      {"amd-epyc-turin-kvm", "amd/amd-B00F21-turin-kvm.txt", nullptr, kRecentExtendedJson},
   };
   return list;
 }
@@ -201,8 +212,11 @@ TEST_P(GoldenReport, WholeOutputsByteForByte) {
   } else {
     dump = machine.make_dump();
   }
-  // The machine that tavrik32-replay makes of the same dump.
-  MachineFacts facts = default_facts(dump);
+  // The machine that tavrik32-replay makes of the same dump, its settings
+  // line included.
+  MachineFacts facts;
+  DumpError error;
+  ASSERT_TRUE(dump_machine_facts(dump, {}, facts, error)) << error.message;
   if (machine.adjust != nullptr) {
     machine.adjust(facts);
   }
