@@ -31,6 +31,7 @@ constexpr const char* kHelpText =
     "          /A      : All-CPU dump, raw CPUID levels of every CPU for replay\r\n"
     "          /J      : JSON mode, displays the CPU details in JSON format\r\n"
     "          /E      : Extended mode, verbose plus ISA level and CPUID flags\r\n"
+    "          /P      : Prometheus mode, metrics for a textfile collector\r\n"
     "          /? or /H: Displays this help text.\r\n"
     " Example: TAVRIK32 /S /C - Short display of CPU type only, no MHz.\r\n";
 
@@ -86,17 +87,23 @@ void run_program(Platform& platform) {
   }
 
   const OptionFlags& options = ctx.options;
-  // The all-processor dump comes first and stands alone; then JSON, then
-  // XML, then the one-line forms.
+  // The all-processor dump comes first and stands alone; then JSON and the
+  // metrics, then XML, then the one-line forms.
+
   if (options.has(kAllDump)) {
     write_all_processor_dump(ctx, build_texts().release_version);
     return;
   }
-  if (options.has(kJson)) {
+  // The documents for scripts and collectors: no banner, nothing before them.
+  if (options.has(kJson) || options.has(kPrometheus)) {
     if (platform.cpuid_supported()) {
       detect_processor(ctx);
     }
-    report_json(ctx, build_texts().release_version);
+    if (options.has(kJson)) {
+      report_json(ctx, build_texts().release_version);
+    } else {
+      report_prometheus(ctx, build_texts().release_version);
+    }
     return;
   }
   const bool one_line = options.has(kShortDisplay) || options.has(kFrequencyOnly);

@@ -14,7 +14,7 @@ struct OptionLetter {
 constexpr OptionLetter kOptionLetters[] = {
     {'C', kCpuidOnly},     {'D', kDebugMode}, {'S', kShortDisplay},  {'V', kVerbose},
     {'F', kFrequencyOnly}, {'X', kXml},       {'R', kRegistrySpeed}, {'A', kAllDump},
-    {'J', kJson},          {'E', kExtended},
+    {'J', kJson},          {'E', kExtended},  {'P', kPrometheus},
 };
 
 constexpr char kHelpQuestionMark = 0x1F;  // "?" with bit 5 cleared

@@ -17,6 +17,7 @@ enum OptionBit : uint16_t {
   kAllDump = 0x80,        // /A
   kJson = 0x100,          // /J
   kExtended = 0x200,      // /E
+  kPrometheus = 0x400,    // /P
 };
 
 struct OptionFlags {

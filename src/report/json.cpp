@@ -58,22 +58,19 @@ void append_bool(std::string& out, bool value) {
   out += value ? "true" : "false";
 }
 
-// The display name without its trailing space; none for an empty name.
+// The vendor text, and the display name without its trailing space (none
+// for an empty name).
 void append_vendor(std::string& out, const ProcessorState& s) {
   out += "{";
   append_member(out, "text");
   append_string(out, s.vendor_string.data(), s.vendor_string.size());
   out += ", ";
   append_member(out, "name");
-  const char* name = is_recognised(s.vendor) ? vendor_display_name(s, NameForm::long_form) : "";
-  size_t length = std::strlen(name);
-  while (length > 0 && name[length - 1] == ' ') {
-    --length;
-  }
-  if (length == 0) {
+  const std::string name = vendor_name(s);
+  if (name.empty()) {
     out += "null";
   } else {
-    append_string(out, name, length);
+    append_string(out, name.c_str());
   }
   out += "}";
 }

@@ -11,7 +11,8 @@ void report_short(RunContext& ctx);      // /S
 void report_frequency(RunContext& ctx);  // /F
 void report_xml(RunContext& ctx);        // /X
 void debug_dump(RunContext& ctx);        // /D
-void report_json(RunContext& ctx, const char* release_version);  // /J
+void report_json(RunContext& ctx, const char* release_version);        // /J
+void report_prometheus(RunContext& ctx, const char* release_version);  // /P
 // /A: the leaves of every processor the process may use, with the system's
 // answers as replay settings, in the raw dump format that the replay tool
 // reads; the first line names the program by `release_version`. Runs on its

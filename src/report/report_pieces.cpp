@@ -317,6 +317,17 @@ const char* vendor_display_name(const ProcessorState& state, NameForm form) {
   return vendor_display_name(state.vendor, state.cpuid_sign, form);
 }
 
+std::string vendor_name(const ProcessorState& state) {
+  if (!is_recognised(state.vendor)) {
+    return "";
+  }
+  std::string name = vendor_display_name(state, NameForm::long_form);
+  while (!name.empty() && name.back() == ' ') {
+    name.pop_back();
+  }
+  return name;
+}
+
 void write_vendor_and_model(RunContext& ctx, NameForm form) {
   if (!is_recognised(ctx.state.vendor)) {
     write_text(ctx, "Unknown");

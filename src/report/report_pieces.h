@@ -85,6 +85,10 @@ uint32_t whole_mhz(const ProcessorState& state);
 // that is not recognised.
 const char* vendor_display_name(const ProcessorState& state, NameForm form);
 
+// The long display name without its trailing space: "AMD"; empty for a
+// vendor that is not recognised or has no name.
+std::string vendor_name(const ProcessorState& state);
+
 // The vendor name and the model text of the form, or "Unknown" for a vendor
 // that is not recognised. No line end.
 void write_vendor_and_model(RunContext& ctx, NameForm form);

@@ -31,6 +31,7 @@ constexpr Form kDebug{"debug", "/D"};
 constexpr Form kHelp{"help", "/?"};
 constexpr Form kJsonForm{"json", "/J"};
 constexpr Form kExtendedForm{"extended", "/E"};
+constexpr Form kPrometheusForm{"prometheus", "/P"};
 
 struct GoldenMachine {
   const char* name;
@@ -62,6 +63,9 @@ const std::vector<Form> kRecentVerboseJson =
                            : std::vector<Form>{};
 const std::vector<Form> kRecentExtendedJson =
     TAVRIK32_RECENT_MODELS ? std::vector<Form>{kExtendedForm, kJsonForm} : std::vector<Form>{};
+const std::vector<Form> kRecentExtendedJsonMetrics =
+    TAVRIK32_RECENT_MODELS ? std::vector<Form>{kExtendedForm, kJsonForm, kPrometheusForm}
+                           : std::vector<Form>{};
 const std::vector<Form> kRecentVerboseShort =
     TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose, kShort} : std::vector<Form>{};
 
@@ -71,7 +75,8 @@ const std::vector<GoldenMachine>& machines() {
       {"intel-core2duo-conroe",
        "intel/intel-0006F6-conroe.txt",
        nullptr,
-       {kStandard, kVerbose, kShort, kFrequency, kXmlForm, kDebug, kJsonForm, kExtendedForm}},
+       {kStandard, kVerbose, kShort, kFrequency, kXmlForm, kDebug, kJsonForm, kExtendedForm,
+        kPrometheusForm}},
       // 3DNow! and SSE4A, Cool'n'Quiet, six cores.
       {"amd-phenom2-thuban", "amd/amd-100FA0-thuban.txt", nullptr, {kVerbose, kShort, kXmlForm}},
       // Cyrix: no vendor name in the short form.
@@ -98,7 +103,7 @@ const std::vector<GoldenMachine>& machines() {
        [] {
          return test::make_dump({{0, 0, test::vendor_leaf(1, "GenuineIntel")}});
        },
-       {kHelp, kStandard, kJsonForm},
+       {kHelp, kStandard, kJsonForm, kPrometheusForm},
        [](MachineFacts& f) { f.no_cpuid = true; }},
       // A vendor text that is not recognised.
       {"unknown-vendor-iotel",
@@ -143,7 +148,7 @@ const std::vector<GoldenMachine>& machines() {
       // A virtual machine on a recent AMD server, with the settings line of
       // its own /A: XCR0, the microcode revision, the hypervisor, and the
       // L3 of the cache its vCPUs share.
-      {"amd-epyc-turin-kvm", "amd/amd-B00F21-turin-kvm.txt", nullptr, kRecentExtendedJson},
+      {"amd-epyc-turin-kvm", "amd/amd-B00F21-turin-kvm.txt", nullptr, kRecentExtendedJsonMetrics},
   };
   return list;
 }
