@@ -191,6 +191,39 @@ TEST(ExtendedReport, VerboseReportFirstAndPrecedence) {
   }
 }
 
+// The core designs the machine has: a die of two kinds whose efficient
+// cores are fused off prints its performance cores alone, as one kind.
+TEST(ExtendedReport, MicroarchitectureOfTheKindsThereAre) {
+  const CpuidDump hybrid = test::load_dump("intel/intel-0906A3-alderlake-p.txt");
+  std::string report = test::run_program_on(hybrid, facts_of(hybrid), "/E /C");
+  EXPECT_EQ(test::line_after(report, " Microarchitecture   : "),
+            "Alder Lake-P: Golden Cove + Gracemont, Intel 7");
+  CpuidDump p_cores = hybrid;
+  p_cores.processors.resize(12);  // the six P-cores' twelve threads
+  report = test::run_program_on(p_cores, facts_of(p_cores), "/E /C");
+  EXPECT_EQ(test::line_after(report, " Core kinds          : "),
+            "6 cores of one kind (12 threads)");
+  EXPECT_EQ(test::line_after(report, " Microarchitecture   : "),
+            "Alder Lake-P: Golden Cove, Intel 7");
+  const std::string json = test::run_program_on(p_cores, facts_of(p_cores), "/J /C");
+  EXPECT_EQ(test::line_after(json, "  \"microarchitecture\": "),
+            R"({"codename": "Alder Lake-P", "cores": [{"kind": "uniform", "name": "Golden Cove", )"
+            R"("process": "Intel 7"}]},)");
+  // An incomplete survey prints the table's kinds.
+  MachineFacts some = facts_of(hybrid);
+  some.affinity = 0xF;
+  EXPECT_EQ(
+      test::line_after(test::run_program_on(hybrid, some, "/E /C"), " Microarchitecture   : "),
+      "Alder Lake-P: Golden Cove + Gracemont, Intel 7");
+  // A processor the table lacks.
+  const CpuidDump emulator = test::load_dump("other/other-000F4A-virtual-cpu.txt");
+  report = test::run_program_on(emulator, facts_of(emulator), "/E /C");
+  EXPECT_EQ(test::line_after(report, " Microarchitecture   : "), "Unknown");
+  EXPECT_EQ(test::line_after(test::run_program_on(emulator, facts_of(emulator), "/J /C"),
+                             "  \"microarchitecture\": "),
+            "null,");
+}
+
 TEST(ExtendedReport, WrappedLines) {
   const std::string label = " Core kinds          : ";
   const std::string indent(23, ' ');
