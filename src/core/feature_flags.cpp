@@ -557,6 +557,32 @@ constexpr bool names_are_plain() {
 }
 static_assert(names_are_plain(), "a name has a character /proc/cpuinfo would not show");
 
+// The named rows of the header are rows of the table, bit and name alike.
+constexpr bool is_row(const FeatureFlag& named) {
+  for (const FeatureFlag& flag : kFlags) {
+    if (flag.at == named.at && flag.reg == named.reg && flag.bit == named.bit &&
+        same_text(flag.name, named.name) && flag.naming == named.naming) {
+      return true;
+    }
+  }
+  return false;
+}
+constexpr bool named_rows_are_rows() {
+  for (const FeatureFlag& named :
+       {flag::kFpu,      flag::kCx8,      flag::kCmov,     flag::kMmx,      flag::kFxsr,
+        flag::kSse,      flag::kSse2,     flag::kLm,       flag::kCx16,     flag::kLahfLm,
+        flag::kPopcnt,   flag::kPni,      flag::kSse41,    flag::kSse42,    flag::kSsse3,
+        flag::kAvx,      flag::kAvx2,     flag::kBmi1,     flag::kBmi2,     flag::kF16c,
+        flag::kFma,      flag::kAbm,      flag::kMovbe,    flag::kOsxsave,  flag::kAvx512f,
+        flag::kAvx512bw, flag::kAvx512cd, flag::kAvx512dq, flag::kAvx512vl, flag::kAvx10}) {
+    if (!is_row(named)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(named_rows_are_rows(), "a named row of feature_flags.h is not a row of the table");
+
 constexpr size_t register_rank(const FeatureFlag& flag) {
   for (size_t i = 0; i < std::size(kRegisterOrder); ++i) {
     if (kRegisterOrder[i].at == flag.at && kRegisterOrder[i].reg == flag.reg) {

@@ -52,19 +52,13 @@ const CpuidRegs& leaf_regs(const ExtendedFacts& facts, const FlagLeaf& at) {
   return kNone;
 }
 
-// Whether every named row is set; a name the table lacks counts as clear.
-bool all_set(const ExtendedFacts& facts, std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    const FeatureFlag* flag = find_feature_flag(name);
-    if (flag == nullptr || !flag_set(facts, *flag)) {
+bool all_set(const ExtendedFacts& facts, std::initializer_list<FeatureFlag> flags) {
+  for (const FeatureFlag& flag : flags) {
+    if (!flag_set(facts, flag)) {
       return false;
     }
   }
   return true;
-}
-
-bool has_flag(const ExtendedFacts& facts, const char* name) {
-  return all_set(facts, {name});
 }
 
 constexpr uint64_t kSseState = 1u << 1;
@@ -121,11 +115,11 @@ void read_extended_facts(RunContext& ctx) {
   }
 
   // XGETBV faults unless the operating system has enabled XSAVE.
-  if (has_flag(facts, "osxsave")) {
+  if (flag_set(facts, flag::kOsxsave)) {
     facts.has_xcr0 = true;
     facts.xcr0 = p.xgetbv(kXcr0);
   }
-  if (has_flag(facts, "avx10") && s.max_std_leaf >= kAvx10Leaf) {
+  if (flag_set(facts, flag::kAvx10) && s.max_std_leaf >= kAvx10Leaf) {
     facts.avx10_leaf = p.cpuid(kAvx10Leaf, 0);
   }
 
@@ -142,7 +136,11 @@ void read_extended_facts(RunContext& ctx) {
     facts.hypervisor_length = static_cast<uint8_t>(length);
   }
 
-  facts.has_microcode = microcode_revision_of(p.microcode_revision(), s.vendor, facts.microcode);
+  // The revision of the processor the record is bound to: the first one the
+  // survey visited of the first core kind (processor 0 where it visited
+  // none).
+  facts.has_microcode =
+      microcode_revision_of(p.microcode_revision(s.first_processor), s.vendor, facts.microcode);
   ctx.state.extended = facts;
 }
 
@@ -151,16 +149,17 @@ bool flag_set(const ExtendedFacts& facts, const FeatureFlag& flag) {
 }
 
 X86Level processor_level(const ExtendedFacts& facts) {
-  if (!all_set(facts, {"lm", "cmov", "cx8", "fpu", "fxsr", "mmx", "sse", "sse2"})) {
+  using namespace flag;
+  if (!all_set(facts, {kLm, kCmov, kCx8, kFpu, kFxsr, kMmx, kSse, kSse2})) {
     return X86Level::none;
   }
-  if (!all_set(facts, {"cx16", "lahf_lm", "popcnt", "pni", "sse4_1", "sse4_2", "ssse3"})) {
+  if (!all_set(facts, {kCx16, kLahfLm, kPopcnt, kPni, kSse41, kSse42, kSsse3})) {
     return X86Level::baseline;
   }
-  if (!all_set(facts, {"avx", "avx2", "bmi1", "bmi2", "f16c", "fma", "abm", "movbe"})) {
+  if (!all_set(facts, {kAvx, kAvx2, kBmi1, kBmi2, kF16c, kFma, kAbm, kMovbe})) {
     return X86Level::v2;
   }
-  if (!all_set(facts, {"avx512f", "avx512bw", "avx512cd", "avx512dq", "avx512vl"})) {
+  if (!all_set(facts, {kAvx512f, kAvx512bw, kAvx512cd, kAvx512dq, kAvx512vl})) {
     return X86Level::v3;
   }
   return X86Level::v4;
@@ -171,7 +170,7 @@ X86Level usable_level(const ExtendedFacts& facts) {
   if (level < X86Level::v3) {
     return level;
   }
-  if (!has_flag(facts, "osxsave") || !xcr0_enables(facts, kSseState | kAvxState)) {
+  if (!flag_set(facts, flag::kOsxsave) || !xcr0_enables(facts, kSseState | kAvxState)) {
     return X86Level::v2;
   }
   if (level == X86Level::v4 && !xcr0_enables(facts, kAvx512State)) {
@@ -206,7 +205,7 @@ bool state_enabled(const ExtendedFacts& facts, const StateGroup& group) {
 
 Avx10 avx10_of(const ExtendedFacts& facts) {
   Avx10 a;
-  if (!has_flag(facts, "avx10")) {
+  if (!flag_set(facts, flag::kAvx10)) {
     return a;
   }
   const uint32_t ebx = facts.avx10_leaf.ebx;

@@ -127,10 +127,9 @@ class Platform {
   // Binds the thread to the one processor `number`; false when that fails.
   virtual bool bind_thread_to_processor(uint32_t number) = 0;
 
-  // The microcode revision of the processor the thread is bound to (the
-  // processor it runs on when it is not bound), as the operating system
-  // states it.
-  virtual MicrocodeAnswer microcode_revision() = 0;
+  // The microcode revision of processor `number` (the number a binding
+  // takes), as the operating system states it.
+  virtual MicrocodeAnswer microcode_revision(uint32_t number) = 0;
 
   // --- timing ---------------------------------------------------------------
   // QueryPerformanceFrequency / QueryPerformanceCounter.

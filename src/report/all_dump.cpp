@@ -348,17 +348,19 @@ VendorId block_vendor(const Leaves& leaves) {
   return vendor_of_text(text);
 }
 
-// XCR0, where the operating system has enabled XSAVE, and the microcode
-// revision, where it states one: of the processor the thread is on, the
-// last block's.
-std::string state_settings(Platform& p, const Leaves& block) {
+// XCR0, where the operating system has enabled XSAVE, of the processor the
+// thread is on (the last block's); and the microcode revision of the first
+// block's processor, `first`, where the operating system states one, as a
+// report reads it from the first processor the survey visits.
+std::string state_settings(Platform& p, const Leaves& last, const Leaves& first_block,
+                           uint32_t first) {
   std::string line;
-  const auto leaf1 = block.find({1, 0});
-  if (leaf1 != block.end() && (leaf1->second.ecx & (1u << 27)) != 0) {
+  const auto leaf1 = last.find({1, 0});
+  if (leaf1 != last.end() && (leaf1->second.ecx & (1u << 27)) != 0) {
     add_setting(line, "--xcr0=" + upper_hex(p.xgetbv(0), 16));
   }
   uint32_t revision = 0;
-  if (microcode_revision_of(p.microcode_revision(), block_vendor(block), revision)) {
+  if (microcode_revision_of(p.microcode_revision(first), block_vendor(first_block), revision)) {
     add_setting(line, "--microcode=" + upper_hex(revision, 8));
   }
   return line;
@@ -390,11 +392,13 @@ void write_all_processor_dump(RunContext& ctx, const char* release_version) {
       p.allowed_processors(allowed.data(), static_cast<uint32_t>(allowed.size()));
   allowed.resize(listed < allowed.size() ? listed : allowed.size());
   std::vector<Leaves> blocks;
+  uint32_t first = 0;  // the first block's processor
   for (const uint32_t number : allowed) {
     if (!p.bind_thread_to_processor(number)) {
       continue;
     }
     p.yield();  // lets the thread move to the processor
+    first = blocks.empty() ? number : first;
     blocks.push_back(read_block(p));
   }
   if (blocks.empty()) {
@@ -413,7 +417,7 @@ void write_all_processor_dump(RunContext& ctx, const char* release_version) {
   if (leaf1 != blocks.back().end() && (leaf1->second.edx & feature_mask(cpuid::kTsc)) != 0) {
     out += clock_setting(ctx);
   }
-  out += state_settings(p, blocks.back());
+  out += state_settings(p, blocks.back(), blocks.front(), first);
   out += kCrLf;
   for (size_t i = 0; i < blocks.size(); ++i) {
     append_block(out, i, blocks[i]);

@@ -120,7 +120,7 @@ class FuzzPlatform : public Platform {
     return count;
   }
   bool bind_thread_to_processor(uint32_t) override { return in_.flag(); }
-  MicrocodeAnswer microcode_revision() override {
+  MicrocodeAnswer microcode_revision(uint32_t) override {
     const uint8_t form = in_.byte() % 3;
     return {static_cast<MicrocodeForm>(form), in_.u64()};
   }

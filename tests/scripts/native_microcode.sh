@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The microcode revision of this machine: /E, /J and /A state the one the
-# kernel gives for the processor the report is read on (the last one the
-# survey visits), numerically equal to /proc/cpuinfo's ("0x1000065" there,
-# "0x01000065" here).
+# kernel gives for the processor the record is bound to, numerically equal to
+# /proc/cpuinfo's ("0x1000065" there, "0x01000065" here).
 set -u
 tavrik32=$1
 if ! grep -q '^microcode' /proc/cpuinfo 2>/dev/null; then
   echo "SKIPPED: /proc/cpuinfo states no microcode revision here"
   exit 77
 fi
-# The survey ends on the highest processor of the affinity set.
-last=$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')
+# The record is bound to the first processor the survey visits: processor 0
+# (on a hybrid part the first of the first core kind, which is processor 0
+# too on the parts there are).
+last=0
 want=$(awk -v n="$last" '$1 == "processor" { p = $3 } p == n && $1 == "microcode" { print $3; exit }' \
   /proc/cpuinfo)
 got=$("$tavrik32" /E /C | tr -d '\r' | sed -n 's/^ Microcode revision  : //p')

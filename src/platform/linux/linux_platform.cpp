@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/utsname.h>
 #include <time.h>
@@ -87,20 +88,39 @@ bool number_after_colon(const std::string& line, int base, unsigned long& value)
   return end != start;
 }
 
-// The "microcode" field of a processor's block of /proc/cpuinfo.
+// The "microcode" field of a processor's block of /proc/cpuinfo. The
+// kernel makes the text as it is read, some tens of microseconds for each
+// processor's block and only as many blocks as a read asks bytes for, so
+// the file is read in pieces smaller than a block, up to the processor's.
 bool cpuinfo_microcode(uint32_t processor, unsigned long& value) {
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  std::string line;
-  bool in_block = false;
-  while (std::getline(cpuinfo, line)) {
-    unsigned long number = 0;
-    if (line.rfind("processor", 0) == 0) {
-      in_block = number_after_colon(line, 10, number) && number == processor;
-    } else if (in_block && line.rfind("microcode", 0) == 0) {
-      return number_after_colon(line, 16, value);
-    }
+  const int fd = open("/proc/cpuinfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
   }
-  return false;
+  std::string pending;
+  bool in_block = false;
+  bool found = false;
+  char page[1024];
+  ssize_t got = 0;
+  while (!found && (got = read(fd, page, sizeof page)) > 0) {
+    pending.append(page, static_cast<size_t>(got));
+    size_t start = 0;
+    for (size_t end = pending.find('\n'); end != std::string::npos;
+         end = pending.find('\n', start)) {
+      const std::string line = pending.substr(start, end - start);
+      start = end + 1;
+      unsigned long number = 0;
+      if (line.rfind("processor", 0) == 0) {
+        in_block = number_after_colon(line, 10, number) && number == processor;
+      } else if (in_block && line.rfind("microcode", 0) == 0) {
+        found = number_after_colon(line, 16, value);
+        break;
+      }
+    }
+    pending.erase(0, start);
+  }
+  close(fd);
+  return found;
 }
 
 }  // namespace
@@ -346,20 +366,11 @@ void LinuxPlatform::yield() {
   sched_yield();
 }
 
-MicrocodeAnswer LinuxPlatform::microcode_revision() {
-  // The processor of the last binding, else the one the thread is on.
-  uint32_t processor = 0;
-  if (thread_mask_ != 0 && (thread_mask_ & (thread_mask_ - 1)) == 0) {
-    while ((thread_mask_ >> processor) != 1) {
-      ++processor;
-    }
-  } else if (const int cpu = sched_getcpu(); cpu >= 0) {
-    processor = static_cast<uint32_t>(cpu);
-  }
+MicrocodeAnswer LinuxPlatform::microcode_revision(uint32_t number) {
   unsigned long revision = 0;
   const std::string sysfs =
-      "/sys/devices/system/cpu/cpu" + std::to_string(processor) + "/microcode/version";
-  if (read_hex_file(sysfs, revision) || cpuinfo_microcode(processor, revision)) {
+      "/sys/devices/system/cpu/cpu" + std::to_string(number) + "/microcode/version";
+  if (read_hex_file(sysfs, revision) || cpuinfo_microcode(number, revision)) {
     return {MicrocodeForm::revision, revision};
   }
   return {};

@@ -57,7 +57,7 @@ uint64_t SimulatedPlatform::xgetbv(uint32_t index) {
   return it == leaves.end() ? 0 : uint64_t{it->second.edx} << 32 | it->second.eax;
 }
 
-MicrocodeAnswer SimulatedPlatform::microcode_revision() {
+MicrocodeAnswer SimulatedPlatform::microcode_revision(uint32_t) {
   if (!facts_.microcode) {
     return {};
   }

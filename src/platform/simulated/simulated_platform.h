@@ -107,7 +107,7 @@ class SimulatedPlatform : public Platform {
   void yield() override;
   uint32_t allowed_processors(uint32_t* numbers, uint32_t capacity) override;
   bool bind_thread_to_processor(uint32_t number) override;
-  MicrocodeAnswer microcode_revision() override;
+  MicrocodeAnswer microcode_revision(uint32_t number) override;
 
   bool query_performance_frequency(uint64_t& frequency) override;
   bool query_performance_counter(uint64_t& counter) override;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/x86_instructions.h"
 
@@ -157,12 +158,7 @@ bool Win32Platform::process_affinity_mask(uint64_t& process_mask, uint64_t& syst
 
 uint64_t Win32Platform::set_thread_affinity_mask(uint64_t mask) {
   // A 32-bit build has 32-bit masks; the survey never asks beyond bit 31.
-  const DWORD_PTR previous =
-      SetThreadAffinityMask(GetCurrentThread(), static_cast<DWORD_PTR>(mask));
-  if (previous != 0) {
-    thread_mask_ = mask;
-  }
-  return previous;
+  return SetThreadAffinityMask(GetCurrentThread(), static_cast<DWORD_PTR>(mask));
 }
 
 uint32_t Win32Platform::allowed_processors(uint32_t* numbers, uint32_t capacity) {
@@ -187,11 +183,7 @@ bool Win32Platform::bind_thread_to_processor(uint32_t number) {
   if (number >= sizeof(DWORD_PTR) * 8) {
     return false;
   }
-  if (SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << number) == 0) {
-    return false;
-  }
-  thread_mask_ = uint64_t{1} << number;
-  return true;
+  return SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << number) != 0;
 }
 
 // Windows keeps each processor's microcode revision under its key of
@@ -204,32 +196,11 @@ bool Win32Platform::bind_thread_to_processor(uint32_t number) {
 // 63:32); AMD in its low half (AMD's processor programming references,
 // MSR0000_008B "Patch Level", bits 31:0). Windows 95 to ME have no such
 // value.
-MicrocodeAnswer Win32Platform::microcode_revision() {
-  uint32_t processor = 0;
-  if (thread_mask_ != 0 && (thread_mask_ & (thread_mask_ - 1)) == 0) {
-    while ((thread_mask_ >> processor) != 1) {
-      ++processor;
-    }
-  } else if (const auto current =
-                 kernel32_function<DWORD(WINAPI*)()>("GetCurrentProcessorNumber")) {
-    processor = current();
-  }
-  char path[64];
-  std::strcpy(path, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\");
-  char digits[12];
-  size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + processor % 10);
-    processor /= 10;
-  } while (processor != 0);
-  size_t end = std::strlen(path);
-  while (n > 0) {
-    path[end++] = digits[--n];
-  }
-  path[end] = '\0';
-
+MicrocodeAnswer Win32Platform::microcode_revision(uint32_t number) {
+  const std::string path =
+      "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\" + std::to_string(number);
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
     return {};
   }
   BYTE data[8] = {};

@@ -33,7 +33,7 @@ class Win32Platform : public RealProcessorPlatform {
   void yield() override;
   uint32_t allowed_processors(uint32_t* numbers, uint32_t capacity) override;
   bool bind_thread_to_processor(uint32_t number) override;
-  MicrocodeAnswer microcode_revision() override;
+  MicrocodeAnswer microcode_revision(uint32_t number) override;
 
   bool query_performance_frequency(uint64_t& frequency) override;
   bool query_performance_counter(uint64_t& counter) override;
@@ -45,8 +45,6 @@ class Win32Platform : public RealProcessorPlatform {
 
  private:
   const char* option_text_;
-  // The thread's mask as last set; 0 until the first binding.
-  uint64_t thread_mask_ = 0;
 };
 
 // GetCommandLineA: the whole command line, the program's own name included.
