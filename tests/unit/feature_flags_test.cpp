@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "detect/detect.h"
+#include "detect/extended_facts.h"
 #include "machine.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/x86_instructions.h"
 
 namespace tavrik::test {
@@ -702,10 +705,10 @@ constexpr CpuinfoException kCpuinfoExceptions[] = {
 };
 
 // For each name the kernel shows, /proc/cpuinfo's first flags line holds it
-// exactly when the real CPUID instruction sets its bit. A leaf is read only
-// where the maximum standard or extended leaf reaches it, leaf 7 subleaf N
-// only where 7.0 EAX is at least N; names the kernel does not show are left
-// out.
+// exactly when the extended report's leaves, read on this processor, set its
+// bit (a leaf only where the maximum standard or extended leaf reaches it,
+// leaf 7 subleaf N only where 7.0 EAX is at least N); names the kernel does
+// not show are left out.
 TEST(FeatureFlags, ShownNamesMatchProcCpuinfo) {
   std::ifstream cpuinfo("/proc/cpuinfo");
   ASSERT_TRUE(cpuinfo) << "cannot read /proc/cpuinfo";
@@ -723,15 +726,15 @@ TEST(FeatureFlags, ShownNamesMatchProcCpuinfo) {
   }
   ASSERT_FALSE(shown.empty()) << "/proc/cpuinfo has no flags line";
 
-  const uint32_t max_standard = x86::cpuid(0, 0).eax;
-  const uint32_t max_extended = x86::cpuid(0x80000000, 0).eax;
-  const uint32_t max_leaf7 = max_standard >= 7 ? x86::cpuid(7, 0).eax : 0;
-  auto readable = [&](FlagLeaf at) {
-    if (at.leaf >= 0x80000000) {
-      return max_extended >= 0x80000000 && at.leaf <= max_extended;
-    }
-    return at.leaf <= max_standard && (at.leaf != 7 || at.subleaf <= max_leaf7);
-  };
+  // The leaves as the extended report reads them on this processor.
+  char name[] = "tavrik32";
+  char* argv[] = {name, nullptr};
+  LinuxPlatform platform(1, argv);
+  ProcessorState state;
+  RunContext ctx{state, {}, platform};
+  read_cpuid_snapshot(ctx);
+  identify_vendor(ctx);
+  read_extended_facts(ctx);
   std::set<std::string> excepted;
   for (const CpuinfoException& exception : kCpuinfoExceptions) {
     excepted.insert(exception.name);
@@ -741,8 +744,7 @@ TEST(FeatureFlags, ShownNamesMatchProcCpuinfo) {
     if (flag.naming != FlagNaming::cpuinfo || excepted.count(flag.name) != 0) {
       continue;
     }
-    CpuidRegs regs = readable(flag.at) ? x86::cpuid(flag.at.leaf, flag.at.subleaf) : CpuidRegs{};
-    const bool set = ((register_of(regs, flag.reg) >> flag.bit) & 1) != 0;
+    const bool set = flag_set(state.extended, flag);
     EXPECT_EQ(shown.count(flag.name) != 0, set)
         << flag.name << ": CPUID " << (set ? "sets" : "clears") << " the bit, /proc/cpuinfo "
         << (shown.count(flag.name) != 0 ? "shows" : "does not show") << " the name";
