@@ -7,10 +7,30 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/platform.h"
+
 namespace tavrik {
 
 // A result register of CPUID.
 enum class CpuidRegister : uint8_t { eax, ebx, ecx, edx };
+
+// That register of a CPUID result.
+constexpr uint32_t& register_of(CpuidRegs& regs, CpuidRegister reg) {
+  switch (reg) {
+    case CpuidRegister::eax:
+      return regs.eax;
+    case CpuidRegister::ebx:
+      return regs.ebx;
+    case CpuidRegister::ecx:
+      return regs.ecx;
+    case CpuidRegister::edx:
+      break;
+  }
+  return regs.edx;
+}
+constexpr uint32_t register_of(const CpuidRegs& regs, CpuidRegister reg) {
+  return register_of(const_cast<CpuidRegs&>(regs), reg);
+}
 
 // A leaf and subleaf that the table reads.
 struct FlagLeaf {

@@ -27,20 +27,6 @@ bool reaches(const ProcessorState& s, const FlagLeaf& at, uint32_t leaf7_subleav
   return at.leaf != 7 || at.subleaf <= leaf7_subleaves;
 }
 
-uint32_t register_of(const CpuidRegs& regs, CpuidRegister reg) {
-  switch (reg) {
-    case CpuidRegister::eax:
-      return regs.eax;
-    case CpuidRegister::ebx:
-      return regs.ebx;
-    case CpuidRegister::ecx:
-      return regs.ecx;
-    case CpuidRegister::edx:
-      return regs.edx;
-  }
-  return 0;
-}
-
 const CpuidRegs& leaf_regs(const ExtendedFacts& facts, const FlagLeaf& at) {
   static constexpr CpuidRegs kNone{};
   const std::span<const FlagLeaf> leaves = flag_leaves();

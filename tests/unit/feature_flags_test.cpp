@@ -533,19 +533,6 @@ std::string run_cpuid_f(const std::string& dump_text) {
   return output;
 }
 
-uint32_t& register_of(CpuidRegs& regs, CpuidRegister reg) {
-  switch (reg) {
-    case CpuidRegister::eax:
-      return regs.eax;
-    case CpuidRegister::ebx:
-      return regs.ebx;
-    case CpuidRegister::ecx:
-      return regs.ecx;
-    case CpuidRegister::edx:
-      break;
-  }
-  return regs.edx;
-}
 
 std::string joined(const std::set<std::string>& names) {
   std::string text;
