@@ -533,7 +533,6 @@ std::string run_cpuid_f(const std::string& dump_text) {
   return output;
 }
 
-
 std::string joined(const std::set<std::string>& names) {
   std::string text;
   for (const std::string& name : names) {
