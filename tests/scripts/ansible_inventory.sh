@@ -40,7 +40,8 @@ if not re.search(r"\$tavrik32 /J /C\b.*\| ConvertFrom-Json$", ps1[-1]):
 PY
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+runs=() # the playbook runs under way, stopped if the test ends early
+trap 'for p in "${runs[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
 # Ansible keeps everything in the work folder: no configuration file of the
 # user's, nothing written to ~/.ansible, no colours.
 : >"$work/ansible.cfg"
@@ -53,7 +54,7 @@ untouched=()
 [ -e "$HOME/.ansible" ] || untouched+=("$HOME/.ansible")
 
 playbook() { # the run's name, then ansible-playbook's arguments
-  local run=$1 path
+  local run=$1
   shift
   if ! ansible-playbook "$playbook" -e "ansible_python_interpreter=$python" "$@" \
     >"$work/$run.log" 2>&1; then
@@ -61,9 +62,6 @@ playbook() { # the run's name, then ansible-playbook's arguments
     tail -25 "$work/$run.log"
     exit 1
   fi
-  for path in "${untouched[@]}"; do
-    [ ! -e "$path" ] || { echo "FAIL: the $run run wrote $path"; exit 1; }
-  done
   if grep -q WARNING "$work/$run.log"; then
     echo "FAIL: the $run run warns:"
     grep -A3 WARNING "$work/$run.log"
@@ -71,15 +69,10 @@ playbook() { # the run's name, then ansible-playbook's arguments
   fi
 }
 
-# This machine, as localhost.
-mkdir "$work/facts"
-playbook machine -i localhost, -c local -e "tavrik32_fact_dir=$work/facts" \
-  -e "tavrik32_program=$tavrik32" -e "tavrik32_report=$work/machine.csv"
-[ -x "$work/facts/tavrik32.fact" ] || { echo "FAIL: the fact was not installed executable"; exit 1; }
 "$tavrik32" /J /C >"$work/machine.json"
 
 # Two hosts of their own fact directories and programs: a corpus dump's
-# report, and a stub's.
+# report, and a stub's, made from this machine's.
 stubs="$work/stub programs"
 mkdir "$stubs"
 cat >"$stubs/raphael" <<PROGRAM
@@ -119,7 +112,22 @@ all:
       tavrik32_program: "$stubs/odd"
       tavrik32_fact_dir: "$work/facts-odd"
 INVENTORY
-playbook stubs -i "$work/hosts.yml" -e "tavrik32_report=$work/stubs.csv"
+
+# The two runs side by side: this machine as localhost, and the two hosts.
+mkdir "$work/facts"
+playbook machine -i localhost, -c local -e "tavrik32_fact_dir=$work/facts" \
+  -e "tavrik32_program=$tavrik32" -e "tavrik32_report=$work/machine.csv" &
+runs+=($!)
+playbook stubs -i "$work/hosts.yml" -e "tavrik32_report=$work/stubs.csv" &
+runs+=($!)
+failed=0
+for p in "${runs[@]}"; do wait "$p" || failed=1; done
+runs=()
+[ "$failed" = 0 ] || exit 1
+for path in "${untouched[@]}"; do
+  [ ! -e "$path" ] || { echo "FAIL: the playbook wrote $path"; exit 1; }
+done
+[ -x "$work/facts/tavrik32.fact" ] || { echo "FAIL: the fact was not installed executable"; exit 1; }
 
 # The CSV files: CR LF records, the header, one row per host as its /J says.
 python3 - "$work" <<'PY'
@@ -147,7 +155,11 @@ for csv_name, hosts in (("machine.csv", [("localhost", "machine.json")]),
     text = raw.decode("utf-8")
     if not text.endswith("\r\n") or "\n" in text.replace("\r\n", ""):
         failures.append(f"{csv_name}: not CR LF records: {raw[:200]!r}")
-    rows = list(csv.reader(io.StringIO(text, newline=""), strict=True))
+    try:
+        rows = list(csv.reader(io.StringIO(text, newline=""), strict=True))
+    except csv.Error as e:
+        failures.append(f"{csv_name}: not RFC 4180 CSV ({e}): {text!r}")
+        continue
     expected = [header] + [row(host, load(doc)) for host, doc in hosts]
     if rows != expected:
         failures.append(f"{csv_name}: rows\n  {rows}\nexpected\n  {expected}")
