@@ -92,11 +92,16 @@ void read_extended_facts(RunContext& ctx) {
   Platform& p = ctx.platform;
   ExtendedFacts facts;
 
-  const uint32_t leaf7_subleaves = s.max_std_leaf >= 7 ? p.cpuid(7, 0).eax : 0;
+  // The leaves ascend, so leaf 7 subleaf 0, which gives the highest subleaf
+  // in EAX, is read before the subleaves it allows.
+  uint32_t leaf7_subleaves = 0;
   const std::span<const FlagLeaf> leaves = flag_leaves();
   for (size_t i = 0; i < leaves.size(); ++i) {
     if (reaches(s, leaves[i], leaf7_subleaves)) {
       facts.flag_leaves[i] = p.cpuid(leaves[i].leaf, leaves[i].subleaf);
+      if (leaves[i] == FlagLeaf{7, 0}) {
+        leaf7_subleaves = facts.flag_leaves[i].eax;
+      }
     }
   }
 
