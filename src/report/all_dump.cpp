@@ -348,15 +348,16 @@ VendorId block_vendor(const Leaves& leaves) {
   return vendor_of_text(text);
 }
 
-// XCR0, where the operating system has enabled XSAVE, of the processor the
-// thread is on (the last block's); and the microcode revision of the first
-// block's processor, `first`, where the operating system states one, as a
-// report reads it from the first processor the survey visits.
-std::string state_settings(Platform& p, const Leaves& last, const Leaves& first_block,
-                           uint32_t first) {
+// XCR0, where the operating system has enabled XSAVE (the first block's
+// leaf 1 says so: the replay holds the setting against that block), and
+// the microcode revision of the first block's processor, `first`, where the
+// operating system states one, as a report reads it from the first
+// processor the survey visits. XCR0 is the operating system's, the same on
+// every processor; it is read where the thread is.
+std::string state_settings(Platform& p, const Leaves& first_block, uint32_t first) {
   std::string line;
-  const auto leaf1 = last.find({1, 0});
-  if (leaf1 != last.end() && (leaf1->second.ecx & (1u << 27)) != 0) {
+  const auto leaf1 = first_block.find({1, 0});
+  if (leaf1 != first_block.end() && (leaf1->second.ecx & (1u << 27)) != 0) {
     add_setting(line, "--xcr0=" + upper_hex(p.xgetbv(0), 16));
   }
   uint32_t revision = 0;
@@ -417,7 +418,7 @@ void write_all_processor_dump(RunContext& ctx, const char* release_version) {
   if (leaf1 != blocks.back().end() && (leaf1->second.edx & feature_mask(cpuid::kTsc)) != 0) {
     out += clock_setting(ctx);
   }
-  out += state_settings(p, blocks.back(), blocks.front(), first);
+  out += state_settings(p, blocks.front(), first);
   out += kCrLf;
   for (size_t i = 0; i < blocks.size(); ++i) {
     append_block(out, i, blocks[i]);
