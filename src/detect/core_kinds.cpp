@@ -32,9 +32,12 @@ struct Instance {
   bool operator==(const Instance&) const = default;
 };
 
+Instance instance_at(uint8_t level, uint32_t shift, uint8_t apic_id) {
+  return {level, shift, shift >= 8 ? 0 : uint32_t{apic_id} >> shift};
+}
+
 Instance instance_of(const CacheEntry& entry, uint8_t apic_id) {
-  const uint32_t shift = sharing_shift(entry.sharing);
-  return {entry.level(), shift, shift >= 8 ? 0 : uint32_t{apic_id} >> shift};
+  return instance_at(entry.level(), sharing_shift(entry.sharing), apic_id);
 }
 
 // Groups being counted: a kind, a size, and how many caches.
@@ -252,17 +255,6 @@ CoreKind kind_of(CoreLeaves leaves, const SurveyedProcessor& p) {
   return CoreKind::performance;
 }
 
-// A cache instance of a processor: (shift, APIC ID >> shift).
-struct CacheInstance {
-  uint32_t shift = 0;
-  uint32_t id = 0;
-  bool operator==(const CacheInstance&) const = default;
-};
-
-CacheInstance instance_of(const SurveyedCache& cache, uint8_t apic_id) {
-  return {cache.shift, cache.shift >= 8 ? 0 : uint32_t{apic_id} >> cache.shift};
-}
-
 // A core: its package and its core within the package.
 struct CoreId {
   uint32_t package = 0;
@@ -305,8 +297,8 @@ void describe_packages(ProcessorState& s) {
   // least as many of its processors as it has cores.
   const uint32_t package = package_of(s, visited[0].apic_id);
   uint32_t seen = 0;
-  DistinctSet<CacheInstance, kMaxApicIds> l2;
-  DistinctSet<CacheInstance, kMaxApicIds> l3;
+  DistinctSet<Instance, kMaxApicIds> l2;
+  DistinctSet<Instance, kMaxApicIds> l3;
   uint64_t l3_kb = 0;
   for (const SurveyedProcessor& p : visited) {
     if (package_of(s, p.apic_id) != package) {
@@ -314,9 +306,9 @@ void describe_packages(ProcessorState& s) {
     }
     ++seen;
     if (p.l2.present) {
-      l2.insert(instance_of(p.l2, p.apic_id));
+      l2.insert(instance_at(2, p.l2.shift, p.apic_id));
     }
-    if (p.l3.present && l3.insert(instance_of(p.l3, p.apic_id))) {
+    if (p.l3.present && l3.insert(instance_at(3, p.l3.shift, p.apic_id))) {
       l3_kb += p.l3.kb;
     }
   }
