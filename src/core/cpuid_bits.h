@@ -5,16 +5,9 @@
 #include <cstdint>
 
 #include "core/processor_state.h"
+#include "platform/text_bytes.h"
 
 namespace tavrik {
-
-// Stores a register's four bytes, lowest first, as the vendor, name and
-// hypervisor texts hold them.
-inline void put_register(char* out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) {
-    out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  }
-}
 
 // The feature registers that the CPUID snapshot keeps in the record.
 enum class FeatureRegister : uint8_t {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/simulated/cpuid_dump.h"
+#include "platform/cpuid_dump.h"
 #include "platform/simulated/simulated_platform.h"
 
 namespace {

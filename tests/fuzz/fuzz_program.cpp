@@ -8,7 +8,7 @@
 
 #include "control/startup.h"
 #include "fuzz_platform.h"
-#include "platform/simulated/cpuid_dump.h"
+#include "platform/cpuid_dump.h"
 #include "platform/simulated/replay_settings.h"
 #include "xml_check.h"
 

@@ -14,7 +14,7 @@
 
 #include "control/startup.h"
 #include "core/run_context.h"
-#include "platform/simulated/cpuid_dump.h"
+#include "platform/cpuid_dump.h"
 #include "platform/simulated/replay_settings.h"
 #include "platform/simulated/simulated_platform.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/simulated/hex_text.h"
+#include "platform/text_bytes.h"
 
 namespace tavrik {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/simulated/cpuid_dump.h"
+#include "platform/cpuid_dump.h"
 
 namespace tavrik {
 

@@ -40,6 +40,12 @@ struct DumpError {
   std::string message;
 };
 
+// The dump as the program's /A writes it: the heading as a comment line,
+// the settings line (always, with the settings words after its prefix), then
+// each processor's block "CPU i:" with one line per leaf and subleaf in
+// ascending order, all in lower-case hexadecimal, CR LF line ends.
+std::string format_cpuid_dump(const CpuidDump& dump, const std::string& heading);
+
 // Parses the dump file's bytes. On failure returns false and describes the
 // first fault.
 bool parse_cpuid_dump(const std::string& bytes, CpuidDump& dump, DumpError& error);

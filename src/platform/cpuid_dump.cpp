@@ -1,8 +1,8 @@
-#include "platform/simulated/cpuid_dump.h"
+#include "platform/cpuid_dump.h"
 
 #include <cstring>
 
-#include "platform/simulated/hex_text.h"
+#include "platform/text_bytes.h"
 
 namespace tavrik {
 
@@ -131,25 +131,6 @@ std::vector<std::string> settings_words(const char* p) {
   }
 }
 
-// The UTF-8 form of a code point.
-void append_utf8(std::string& text, uint32_t c) {
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (c >> 18));
-    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The text of a dump saved as UTF-16 (Windows PowerShell's ">" writes it),
 // its two-byte byte-order mark skipped, as UTF-8: the dump's ASCII lines
 // come out as they were saved, and a character beyond ASCII keeps its UTF-8
@@ -229,6 +210,34 @@ bool holds_word(const std::vector<std::string>& words, const char* word) {
 }
 
 }  // namespace
+
+std::string format_cpuid_dump(const CpuidDump& dump, const std::string& heading) {
+  std::string out = "# " + heading + "\r\n";
+  out += kSettingsLinePrefix;
+  for (const std::string& word : dump.settings) {
+    out += ' ';
+    out += word;
+  }
+  out += "\r\n";
+  for (size_t i = 0; i < dump.processors.size(); ++i) {
+    out += "CPU " + std::to_string(i) + ":\r\n";
+    for (const auto& [key, regs] : dump.processors[i].leaves) {
+      out += "   0x";
+      append_hex(out, key.first, 8, HexCase::lower);
+      out += " 0x";
+      append_hex(out, key.second, 2, HexCase::lower);
+      out += ":";
+      const char* const names[] = {" eax=0x", " ebx=0x", " ecx=0x", " edx=0x"};
+      const uint32_t values[] = {regs.eax, regs.ebx, regs.ecx, regs.edx};
+      for (int r = 0; r < 4; ++r) {
+        out += names[r];
+        append_hex(out, values[r], 8, HexCase::lower);
+      }
+      out += "\r\n";
+    }
+  }
+  return out;
+}
 
 bool parse_cpuid_dump(const std::string& bytes, CpuidDump& dump, DumpError& error) {
   dump.processors.clear();
