@@ -1,114 +1,144 @@
-// The table of CPUID feature flags that the extended report, the JSON report
-// and the x86-64 level read: one row per feature bit, named as the Linux
-// kernel names it, in the order of the kernel's feature words.
+// The feature-flag vocabulary: the table of every CPUID feature bit the
+// program knows (feature_flag_table.h), the leaves its rows read, and the
+// rows that the program's own rules test, found by name when the program is
+// built.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
-#include "platform/platform.h"
+#include "core/feature_flag_table.h"
+#include "core/feature_flag_types.h"
 
 namespace tavrik {
-
-// A result register of CPUID.
-enum class CpuidRegister : uint8_t { eax, ebx, ecx, edx };
-
-// That register of a CPUID result.
-constexpr uint32_t& register_of(CpuidRegs& regs, CpuidRegister reg) {
-  switch (reg) {
-    case CpuidRegister::eax:
-      return regs.eax;
-    case CpuidRegister::ebx:
-      return regs.ebx;
-    case CpuidRegister::ecx:
-      return regs.ecx;
-    case CpuidRegister::edx:
-      break;
-  }
-  return regs.edx;
-}
-constexpr uint32_t register_of(const CpuidRegs& regs, CpuidRegister reg) {
-  return register_of(const_cast<CpuidRegs&>(regs), reg);
-}
-
-// A leaf and subleaf that the table reads.
-struct FlagLeaf {
-  uint32_t leaf;
-  uint32_t subleaf;
-  bool operator==(const FlagLeaf&) const = default;
-};
-
-// Where a row's name comes from (see feature_flags.cpp).
-enum class FlagNaming : uint8_t {
-  cpuinfo,        // the name Linux's /proc/cpuinfo shows for the bit
-  kernel_macro,   // the kernel defines the bit but does not show it: its macro name
-  vendor_manual,  // the kernel does not define the bit: the maker's mnemonic
-};
-
-// One feature bit and its name.
-struct FeatureFlag {
-  FlagLeaf at;
-  CpuidRegister reg;
-  uint8_t bit;
-  const char* name;
-  FlagNaming naming;
-};
 
 // Every row, in the table's order.
 std::span<const FeatureFlag> feature_flags();
 
 // The leaves the rows read, each once, in ascending order of leaf and
 // subleaf.
-inline constexpr size_t kFlagLeafCount = 14;
+inline constexpr size_t kFlagLeafCount = std::size(flag_rows::kFlagLeaves);
 std::span<const FlagLeaf> flag_leaves();
 
 // The row of a name, or nullptr when the table has none.
 const FeatureFlag* find_feature_flag(const char* name);
 
-// The rows that the x86-64 levels and the extended facts test, named once;
-// feature_flags.cpp checks at compile time that each is a row of the table.
+// The place of a leaf in flag_leaves(); kFlagLeafCount for a leaf the table
+// does not read.
+constexpr size_t flag_leaf_index(FlagLeaf at) {
+  for (size_t i = 0; i < kFlagLeafCount; ++i) {
+    if (flag_rows::kFlagLeaves[i] == at) {
+      return i;
+    }
+  }
+  return kFlagLeafCount;
+}
+
+// The registers of every leaf the table reads, in the order of
+// flag_leaves(); a leaf that was not read holds zeros.
+struct FeatureLeaves {
+  std::array<CpuidRegs, kFlagLeafCount> regs = {};
+
+  // Zeros for a leaf the table does not read.
+  const CpuidRegs& operator[](FlagLeaf at) const;
+  // A leaf the table does not read is not kept.
+  void store(FlagLeaf at, const CpuidRegs& value);
+
+  // The leaves the CPUID snapshot reads, by their place in the list.
+  template <uint32_t Leaf, uint32_t Subleaf = 0>
+  CpuidRegs& leaf() {
+    constexpr size_t i = flag_leaf_index({Leaf, Subleaf});
+    static_assert(i < kFlagLeafCount, "the feature-flag table reads no such leaf");
+    return regs[i];
+  }
+  template <uint32_t Leaf, uint32_t Subleaf = 0>
+  const CpuidRegs& leaf() const {
+    return const_cast<FeatureLeaves&>(*this).leaf<Leaf, Subleaf>();
+  }
+};
+
+// Whether the row's bit is set in the leaves.
+bool flag_set(const FeatureLeaves& leaves, const FeatureFlag& flag);
+
+// Whether the row's bit is set in one leaf's registers (the row's leaf).
+constexpr bool bit_set(const CpuidRegs& regs, const FeatureFlag& flag) {
+  return ((register_of(regs, flag.reg) >> flag.bit) & 1) != 0;
+}
+
+// The row of a name, when the program is built: a name the table lacks
+// stops the build.
+consteval FeatureFlag flag_named(std::string_view name) {
+  for (const FeatureFlag& row : flag_rows::kFeatureFlagTable) {
+    if (name == row.name) {
+      return row;
+    }
+  }
+  throw "the feature-flag table has no row of this name";
+}
+
+// The rows that the program's rules test: the report features, the x86-64
+// levels, the topology and the extended facts.
 namespace flag {
-inline constexpr FeatureFlag kFpu{{1, 0}, CpuidRegister::edx, 0, "fpu", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kCx8{{1, 0}, CpuidRegister::edx, 8, "cx8", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kCmov{{1, 0}, CpuidRegister::edx, 15, "cmov", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kMmx{{1, 0}, CpuidRegister::edx, 23, "mmx", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kFxsr{{1, 0}, CpuidRegister::edx, 24, "fxsr", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kSse{{1, 0}, CpuidRegister::edx, 25, "sse", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kSse2{{1, 0}, CpuidRegister::edx, 26, "sse2", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kLm{
-    {0x80000001, 0}, CpuidRegister::edx, 29, "lm", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kCx16{{1, 0}, CpuidRegister::ecx, 13, "cx16", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kLahfLm{
-    {0x80000001, 0}, CpuidRegister::ecx, 0, "lahf_lm", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kPopcnt{{1, 0}, CpuidRegister::ecx, 23, "popcnt", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kPni{{1, 0}, CpuidRegister::ecx, 0, "pni", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kSse41{{1, 0}, CpuidRegister::ecx, 19, "sse4_1", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kSse42{{1, 0}, CpuidRegister::ecx, 20, "sse4_2", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kSsse3{{1, 0}, CpuidRegister::ecx, 9, "ssse3", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kAvx{{1, 0}, CpuidRegister::ecx, 28, "avx", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kAvx2{{7, 0}, CpuidRegister::ebx, 5, "avx2", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kBmi1{{7, 0}, CpuidRegister::ebx, 3, "bmi1", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kBmi2{{7, 0}, CpuidRegister::ebx, 8, "bmi2", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kF16c{{1, 0}, CpuidRegister::ecx, 29, "f16c", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kFma{{1, 0}, CpuidRegister::ecx, 12, "fma", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kAbm{
-    {0x80000001, 0}, CpuidRegister::ecx, 5, "abm", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kMovbe{{1, 0}, CpuidRegister::ecx, 22, "movbe", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kOsxsave{
-    {1, 0}, CpuidRegister::ecx, 27, "osxsave", FlagNaming::kernel_macro};
-inline constexpr FeatureFlag kAvx512f{
-    {7, 0}, CpuidRegister::ebx, 16, "avx512f", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kAvx512bw{
-    {7, 0}, CpuidRegister::ebx, 30, "avx512bw", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kAvx512cd{
-    {7, 0}, CpuidRegister::ebx, 28, "avx512cd", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kAvx512dq{
-    {7, 0}, CpuidRegister::ebx, 17, "avx512dq", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kAvx512vl{
-    {7, 0}, CpuidRegister::ebx, 31, "avx512vl", FlagNaming::cpuinfo};
-inline constexpr FeatureFlag kAvx10{
-    {7, 1}, CpuidRegister::edx, 19, "avx10", FlagNaming::vendor_manual};
+// Leaf 1 EDX.
+inline constexpr FeatureFlag kFpu = flag_named("fpu");
+inline constexpr FeatureFlag kVme = flag_named("vme");
+inline constexpr FeatureFlag kTsc = flag_named("tsc");
+inline constexpr FeatureFlag kCx8 = flag_named("cx8");
+inline constexpr FeatureFlag kCmov = flag_named("cmov");
+inline constexpr FeatureFlag kSerialNumber = flag_named("pn");
+inline constexpr FeatureFlag kMmx = flag_named("mmx");
+inline constexpr FeatureFlag kFxsr = flag_named("fxsr");
+inline constexpr FeatureFlag kSse = flag_named("sse");
+inline constexpr FeatureFlag kSse2 = flag_named("sse2");
+inline constexpr FeatureFlag kHtt = flag_named("ht");
+// 0x80000001 EDX.
+inline constexpr FeatureFlag kMpCapable = flag_named("mp");
+inline constexpr FeatureFlag kExecuteDisable = flag_named("nx");
+inline constexpr FeatureFlag kLm = flag_named("lm");
+inline constexpr FeatureFlag k3dNow = flag_named("3dnow");
+// Leaf 1 ECX.
+inline constexpr FeatureFlag kPni = flag_named("pni");
+inline constexpr FeatureFlag kVmx = flag_named("vmx");
+inline constexpr FeatureFlag kEist = flag_named("est");
+inline constexpr FeatureFlag kSsse3 = flag_named("ssse3");
+inline constexpr FeatureFlag kFma = flag_named("fma");
+inline constexpr FeatureFlag kCx16 = flag_named("cx16");
+inline constexpr FeatureFlag kSse41 = flag_named("sse4_1");
+inline constexpr FeatureFlag kSse42 = flag_named("sse4_2");
+inline constexpr FeatureFlag kMovbe = flag_named("movbe");
+inline constexpr FeatureFlag kPopcnt = flag_named("popcnt");
+inline constexpr FeatureFlag kAes = flag_named("aes");
+inline constexpr FeatureFlag kOsxsave = flag_named("osxsave");
+inline constexpr FeatureFlag kAvx = flag_named("avx");
+inline constexpr FeatureFlag kF16c = flag_named("f16c");
+inline constexpr FeatureFlag kHypervisor = flag_named("hypervisor");  // leaf 0x40000000 on
+// 0x80000001 ECX.
+inline constexpr FeatureFlag kLahfLm = flag_named("lahf_lm");
+inline constexpr FeatureFlag kSvm = flag_named("svm");
+inline constexpr FeatureFlag kAbm = flag_named("abm");
+inline constexpr FeatureFlag kSse4a = flag_named("sse4a");
+inline constexpr FeatureFlag kXop = flag_named("xop");
+inline constexpr FeatureFlag kFma4 = flag_named("fma4");
+inline constexpr FeatureFlag kTopologyExtensions = flag_named("topoext");  // leaf 0x8000001D
+// Leaf 7 subleaf 0 EBX.
+inline constexpr FeatureFlag kBmi1 = flag_named("bmi1");
+inline constexpr FeatureFlag kAvx2 = flag_named("avx2");
+inline constexpr FeatureFlag kBmi2 = flag_named("bmi2");
+inline constexpr FeatureFlag kAvx512f = flag_named("avx512f");
+inline constexpr FeatureFlag kAvx512dq = flag_named("avx512dq");
+inline constexpr FeatureFlag kAvx512cd = flag_named("avx512cd");
+inline constexpr FeatureFlag kSha = flag_named("sha_ni");
+inline constexpr FeatureFlag kAvx512bw = flag_named("avx512bw");
+inline constexpr FeatureFlag kAvx512vl = flag_named("avx512vl");
+// Leaf 7 subleaf 1 EDX.
+inline constexpr FeatureFlag kAvx10 = flag_named("avx10");
+// 0x80000007 EDX: frequency-ID, voltage-ID and hardware P-state control.
+inline constexpr FeatureFlag kFidControl = flag_named("fid");
+inline constexpr FeatureFlag kVidControl = flag_named("vid");
+inline constexpr FeatureFlag kHardwarePstate = flag_named("hw_pstate");
 }  // namespace flag
 
 }  // namespace tavrik

@@ -61,9 +61,9 @@ struct CoreKindCount {
 // What the extended, JSON and metrics reports add to the other forms' facts,
 // read from the processor the thread is bound to after detection.
 struct ExtendedFacts {
-  // The leaves of the feature-flag table, in the order of flag_leaves();
-  // zero where the highest leaf (or leaf 7's highest subleaf) does not reach.
-  std::array<CpuidRegs, kFlagLeafCount> flag_leaves = {};
+  // Whether they were read (the record's feature leaves then hold the
+  // leaves as they read them).
+  bool read = false;
   // XCR0, only where leaf 1 ECX bit 27 (OSXSAVE) is set.
   bool has_xcr0 = false;
   uint64_t xcr0 = 0;
@@ -88,17 +88,22 @@ struct ProcessorState {
   std::array<char, kVendorBytes> vendor_string = {'-', ' ', 'N', 'o', ' ', 'C',
                                                   'P', 'U', 'I', 'D', ' ', '-'};
   uint32_t cpuid_sign = 0;  // leaf 1 EAX; bits 28-31 later hold the product class
-  uint32_t leaf1_edx = 0;
-  uint32_t leaf1_ecx = 0;
-  uint32_t leaf1_ebx = 0;
   uint8_t brand_index = 0;
   uint32_t max_ext_leaf = 0;
-  uint32_t ext1_edx = 0;
-  uint32_t ext1_ecx = 0;
-  uint32_t ext1_ebx = 0;
   std::array<char, kNameBytes> cpu_name = {};  // may hold 48 bytes and no NUL
-  uint32_t leaf7_ebx = 0;
   uint32_t max_centaur_leaf = 0;
+  // The registers of the leaves the feature-flag table reads, each kept
+  // once. The snapshot stores leaf 1 (its ECX and EBX only from signature
+  // 0x670 on: older processors return undefined values there), 0x80000001
+  // and leaf 7 subleaf 0; the extended facts read every leaf of the table
+  // again, on the processor the record is bound to after detection.
+  FeatureLeaves leaves;
+  CpuidRegs& leaf1() { return leaves.leaf<1>(); }
+  const CpuidRegs& leaf1() const { return leaves.leaf<1>(); }
+  CpuidRegs& ext1() { return leaves.leaf<0x80000001>(); }
+  const CpuidRegs& ext1() const { return leaves.leaf<0x80000001>(); }
+  CpuidRegs& leaf7() { return leaves.leaf<7>(); }
+  const CpuidRegs& leaf7() const { return leaves.leaf<7>(); }
 
   // --- vendor and operating system ---------------------------------------
   VendorId vendor = VendorId::unknown;
@@ -191,6 +196,11 @@ constexpr uint32_t masked_signature_no_stepping(uint32_t sign) {
 // family; neither the stepping nor the product class.
 constexpr uint32_t family_and_model(uint32_t sign) {
   return sign & 0x00FFFFF0;
+}
+
+// Whether the row's bit is set in the record's feature leaves.
+inline bool has_flag(const ProcessorState& s, const FeatureFlag& flag) {
+  return flag_set(s.leaves, flag);
 }
 
 inline uint32_t short_signature(const ProcessorState& s) {

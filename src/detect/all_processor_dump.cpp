@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/cpuid_bits.h"
 #include "detect/clock.h"
 #include "detect/collectors.h"
 #include "detect/detect.h"
@@ -202,7 +201,7 @@ Leaves read_block(Platform& platform) {
   BlockReader r(platform);
   read_range(r, 0);
   const CpuidRegs leaf1 = r.read(1, 0);
-  if ((leaf1.ecx & feature_mask(cpuid::kHypervisor)) != 0) {
+  if (bit_set(leaf1, flag::kHypervisor)) {
     read_range(r, 0x40000000);
   }
   read_range(r, 0x80000000);
@@ -363,7 +362,7 @@ CpuidDump collect_all_processor_dump(RunContext& ctx) {
   dump.settings.push_back("--affinity=" + hex);
   add_timer_and_registry_settings(p, reads_athlon_mp_chipset(first_block), dump.settings);
   const auto leaf1 = last_block.find({1, 0});
-  if (leaf1 != last_block.end() && (leaf1->second.edx & feature_mask(cpuid::kTsc)) != 0) {
+  if (leaf1 != last_block.end() && bit_set(leaf1->second, flag::kTsc)) {
     add_clock_setting(ctx, dump.settings);
   }
   add_state_settings(p, first_block, first, dump.settings);

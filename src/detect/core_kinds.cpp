@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 
-#include "core/cpuid_bits.h"
 #include "detect/detect.h"
 
 namespace tavrik {
@@ -158,7 +157,7 @@ VisitedCore read_visited_core(const ProcessorState& s, Platform& p) {
       if (s.max_ext_leaf >= 0x80000026) {
         core.kind = static_cast<uint8_t>(p.cpuid(0x80000026, 0).ebx >> 28);
       }
-      if (s.max_ext_leaf >= 0x8000001D && has_feature(s, cpuid::kTopologyExtensions)) {
+      if (s.max_ext_leaf >= 0x8000001D && has_flag(s, flag::kTopologyExtensions)) {
         core.caches = deterministic_cache_entries(p, 0x8000001D);
       }
       break;

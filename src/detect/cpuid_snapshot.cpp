@@ -1,8 +1,8 @@
 // The CPUID snapshot: the general leaves that later steps interpret.
 #include <cstring>
 
-#include "core/cpuid_bits.h"
 #include "detect/detect.h"
+#include "platform/text_bytes.h"
 
 namespace tavrik {
 
@@ -12,19 +12,17 @@ void read_cpuid_snapshot(RunContext& ctx) {
 
   const CpuidRegs leaf0 = p.cpuid(0, 0);
   s.max_std_leaf = leaf0.eax;
-  put_register(&s.vendor_string[0], leaf0.ebx);
-  put_register(&s.vendor_string[4], leaf0.edx);
-  put_register(&s.vendor_string[8], leaf0.ecx);
+  s.vendor_string = vendor_text(leaf0);
 
   // Leaf 1 is read whatever leaf 0 reported. ECX, EBX and the brand index
   // are kept only from family 6 model 7 on: older processors return
   // undefined values there.
   const CpuidRegs leaf1 = p.cpuid(1, 0);
   s.cpuid_sign = leaf1.eax;
-  s.leaf1_edx = leaf1.edx;
+  s.leaf1().edx = leaf1.edx;
   if (masked_signature(leaf1.eax) >= 0x670) {
-    s.leaf1_ecx = leaf1.ecx;
-    s.leaf1_ebx = leaf1.ebx;
+    s.leaf1().ecx = leaf1.ecx;
+    s.leaf1().ebx = leaf1.ebx;
     s.brand_index = static_cast<uint8_t>(leaf1.ebx & 0xFF);
   }
 
@@ -34,10 +32,7 @@ void read_cpuid_snapshot(RunContext& ctx) {
   }
   s.max_ext_leaf = ext0.eax;
 
-  const CpuidRegs ext1 = p.cpuid(0x80000001, 0);
-  s.ext1_edx = ext1.edx;
-  s.ext1_ecx = ext1.ecx;
-  s.ext1_ebx = ext1.ebx;
+  s.ext1() = p.cpuid(0x80000001, 0);
 
   if (s.max_ext_leaf < 0x80000004) {
     return;
@@ -52,7 +47,7 @@ void read_cpuid_snapshot(RunContext& ctx) {
   }
 
   if (s.max_std_leaf >= 7) {
-    s.leaf7_ebx = p.cpuid(7, 0).ebx;
+    s.leaf7() = p.cpuid(7, 0);
   }
 
   // Read on every processor that gets here, whatever its vendor.

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "core/cpuid_bits.h"
+#include "platform/text_bytes.h"
 
 namespace tavrik {
 
@@ -27,20 +27,9 @@ bool reaches(const ProcessorState& s, const FlagLeaf& at, uint32_t leaf7_subleav
   return at.leaf != 7 || at.subleaf <= leaf7_subleaves;
 }
 
-const CpuidRegs& leaf_regs(const ExtendedFacts& facts, const FlagLeaf& at) {
-  static constexpr CpuidRegs kNone{};
-  const std::span<const FlagLeaf> leaves = flag_leaves();
-  for (size_t i = 0; i < leaves.size(); ++i) {
-    if (leaves[i] == at) {
-      return facts.flag_leaves[i];
-    }
-  }
-  return kNone;
-}
-
-bool all_set(const ExtendedFacts& facts, std::initializer_list<FeatureFlag> flags) {
+bool all_set(const ProcessorState& s, std::initializer_list<FeatureFlag> flags) {
   for (const FeatureFlag& flag : flags) {
-    if (!flag_set(facts, flag)) {
+    if (!has_flag(s, flag)) {
       return false;
     }
   }
@@ -88,37 +77,40 @@ bool microcode_revision_of(const MicrocodeAnswer& answer, VendorId vendor, uint3
 }
 
 void read_extended_facts(RunContext& ctx) {
-  const ProcessorState& s = ctx.state;
+  ProcessorState& s = ctx.state;
   Platform& p = ctx.platform;
   ExtendedFacts facts;
+  facts.read = true;
+  // The snapshot's hypervisor bit, as it stood before the leaves are read
+  // again.
+  const bool hypervisor = has_flag(s, flag::kHypervisor);
 
   // The leaves ascend, so leaf 7 subleaf 0, which gives the highest subleaf
   // in EAX, is read before the subleaves it allows.
+  FeatureLeaves leaves;
   uint32_t leaf7_subleaves = 0;
-  const std::span<const FlagLeaf> leaves = flag_leaves();
-  for (size_t i = 0; i < leaves.size(); ++i) {
-    if (reaches(s, leaves[i], leaf7_subleaves)) {
-      facts.flag_leaves[i] = p.cpuid(leaves[i].leaf, leaves[i].subleaf);
-      if (leaves[i] == FlagLeaf{7, 0}) {
-        leaf7_subleaves = facts.flag_leaves[i].eax;
+  for (const FlagLeaf& at : flag_leaves()) {
+    if (reaches(s, at, leaf7_subleaves)) {
+      leaves.store(at, p.cpuid(at.leaf, at.subleaf));
+      if (at == FlagLeaf{7, 0}) {
+        leaf7_subleaves = leaves[at].eax;
       }
     }
   }
+  s.leaves = leaves;
 
   // XGETBV faults unless the operating system has enabled XSAVE.
-  if (flag_set(facts, flag::kOsxsave)) {
+  if (has_flag(s, flag::kOsxsave)) {
     facts.has_xcr0 = true;
     facts.xcr0 = p.xgetbv(kXcr0);
   }
-  if (flag_set(facts, flag::kAvx10) && s.max_std_leaf >= kAvx10Leaf) {
+  if (has_flag(s, flag::kAvx10) && s.max_std_leaf >= kAvx10Leaf) {
     facts.avx10_leaf = p.cpuid(kAvx10Leaf, 0);
   }
 
-  if (has_feature(s, cpuid::kHypervisor)) {
+  if (hypervisor) {
     const CpuidRegs regs = p.cpuid(kHypervisorLeaf, 0);
-    put_register(&facts.hypervisor[0], regs.ebx);
-    put_register(&facts.hypervisor[4], regs.ecx);
-    put_register(&facts.hypervisor[8], regs.edx);
+    facts.hypervisor = register_text(regs.ebx, regs.ecx, regs.edx);
     size_t length = facts.hypervisor.size();
     while (length > 0 && facts.hypervisor[length - 1] == '\0') {
       --length;
@@ -135,36 +127,32 @@ void read_extended_facts(RunContext& ctx) {
   ctx.state.extended = facts;
 }
 
-bool flag_set(const ExtendedFacts& facts, const FeatureFlag& flag) {
-  return ((register_of(leaf_regs(facts, flag.at), flag.reg) >> flag.bit) & 1) != 0;
-}
-
-X86Level processor_level(const ExtendedFacts& facts) {
+X86Level processor_level(const ProcessorState& s) {
   using namespace flag;
-  if (!all_set(facts, {kLm, kCmov, kCx8, kFpu, kFxsr, kMmx, kSse, kSse2})) {
+  if (!all_set(s, {kLm, kCmov, kCx8, kFpu, kFxsr, kMmx, kSse, kSse2})) {
     return X86Level::none;
   }
-  if (!all_set(facts, {kCx16, kLahfLm, kPopcnt, kPni, kSse41, kSse42, kSsse3})) {
+  if (!all_set(s, {kCx16, kLahfLm, kPopcnt, kPni, kSse41, kSse42, kSsse3})) {
     return X86Level::baseline;
   }
-  if (!all_set(facts, {kAvx, kAvx2, kBmi1, kBmi2, kF16c, kFma, kAbm, kMovbe})) {
+  if (!all_set(s, {kAvx, kAvx2, kBmi1, kBmi2, kF16c, kFma, kAbm, kMovbe})) {
     return X86Level::v2;
   }
-  if (!all_set(facts, {kAvx512f, kAvx512bw, kAvx512cd, kAvx512dq, kAvx512vl})) {
+  if (!all_set(s, {kAvx512f, kAvx512bw, kAvx512cd, kAvx512dq, kAvx512vl})) {
     return X86Level::v3;
   }
   return X86Level::v4;
 }
 
-X86Level usable_level(const ExtendedFacts& facts) {
-  const X86Level level = processor_level(facts);
+X86Level usable_level(const ProcessorState& s) {
+  const X86Level level = processor_level(s);
   if (level < X86Level::v3) {
     return level;
   }
-  if (!flag_set(facts, flag::kOsxsave) || !xcr0_enables(facts, kSseState | kAvxState)) {
+  if (!has_flag(s, flag::kOsxsave) || !xcr0_enables(s.extended, kSseState | kAvxState)) {
     return X86Level::v2;
   }
-  if (level == X86Level::v4 && !xcr0_enables(facts, kAvx512State)) {
+  if (level == X86Level::v4 && !xcr0_enables(s.extended, kAvx512State)) {
     return X86Level::v3;
   }
   return level;
@@ -194,12 +182,12 @@ bool state_enabled(const ExtendedFacts& facts, const StateGroup& group) {
   return xcr0_enables(facts, group.bits);
 }
 
-Avx10 avx10_of(const ExtendedFacts& facts) {
+Avx10 avx10_of(const ProcessorState& s) {
   Avx10 a;
-  if (!flag_set(facts, flag::kAvx10)) {
+  if (!has_flag(s, flag::kAvx10)) {
     return a;
   }
-  const uint32_t ebx = facts.avx10_leaf.ebx;
+  const uint32_t ebx = s.extended.avx10_leaf.ebx;
   a.present = true;
   a.version = ebx & 0xFF;
   for (uint32_t i = 0; i < 3; ++i) {

@@ -14,7 +14,8 @@
 
 namespace tavrik {
 
-// Fills the record's `extended` facts.
+// Fills the record's `extended` facts, and reads the record's feature leaves
+// again on the processor the thread is bound to.
 void read_extended_facts(RunContext& ctx);
 
 // The microcode revision in what the operating system states, by the
@@ -22,18 +23,15 @@ void read_extended_facts(RunContext& ctx);
 // false where it states nothing usable.
 bool microcode_revision_of(const MicrocodeAnswer& answer, VendorId vendor, uint32_t& revision);
 
-// Whether a row's bit is set in the leaves that were read.
-bool flag_set(const ExtendedFacts& facts, const FeatureFlag& flag);
-
 // The x86-64 microarchitecture levels, as glibc tells them (get_isa_level):
 // each includes the ones below it.
 enum class X86Level : uint8_t { none, baseline, v2, v3, v4 };
 
 // The level the CPUID bits alone give: no long mode, no level.
-X86Level processor_level(const ExtendedFacts& facts);
+X86Level processor_level(const ProcessorState& state);
 // The level whose register state the operating system has enabled too: v3
 // needs OSXSAVE with the SSE and AVX states, v4 the AVX-512 state as well.
-X86Level usable_level(const ExtendedFacts& facts);
+X86Level usable_level(const ProcessorState& state);
 
 // "x86-64", "x86-64-v2", "x86-64-v3", "x86-64-v4"; nullptr for none.
 const char* level_name(X86Level level);
@@ -58,6 +56,6 @@ struct Avx10 {
   std::array<uint32_t, 3> vector_bits = {};  // 128, 256, 512: those it has
   uint32_t vector_lengths = 0;
 };
-Avx10 avx10_of(const ExtendedFacts& facts);
+Avx10 avx10_of(const ProcessorState& state);
 
 }  // namespace tavrik

@@ -1,6 +1,5 @@
 // Processor, core and thread counts: logical processors from the operating
 // system, cores and Hyper-Threading from CPUID, physical processors from both.
-#include "core/cpuid_bits.h"
 #include "detect/core_kinds.h"
 #include "detect/detect.h"
 
@@ -76,7 +75,7 @@ uint8_t significant_bits(uint32_t value) {
 
 // The package's logical count of leaf 1 (EBX bits 16-23).
 uint32_t leaf1_package_logical(const ProcessorState& s) {
-  return (s.leaf1_ebx >> 16) & 0xFF;
+  return (s.leaf1().ebx >> 16) & 0xFF;
 }
 
 // The shared Hyper-Threading rule: the package's logical count against the
@@ -120,7 +119,7 @@ void intel_cores(RunContext& ctx) {
   if (s.max_std_leaf >= 4) {
     s.cores = static_cast<uint8_t>((ctx.platform.cpuid(4, 0).eax >> 26) + 1);
   }
-  if (has_feature(s, cpuid::kHtt)) {
+  if (has_flag(s, flag::kHtt)) {
     shared_hyper_threading_rule(s, s.cores, leaf1_package_logical(s));
   }
 }
@@ -128,7 +127,7 @@ void intel_cores(RunContext& ctx) {
 void amd_cores(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   // Without the HTT flag or leaf 0x80000008 the processor has one core.
-  if (!has_feature(s, cpuid::kHtt) || s.max_ext_leaf < 0x80000008) {
+  if (!has_flag(s, flag::kHtt) || s.max_ext_leaf < 0x80000008) {
     return;
   }
   // Up to 256 cores: counted in 32 bits and narrowed after the halving.

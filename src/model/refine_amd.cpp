@@ -8,7 +8,6 @@
 // the class bits go from 0 to it in one step. Class 0 means no class.
 #include <span>
 
-#include "core/cpuid_bits.h"
 #include "model/model.h"
 #include "model/refine.h"
 
@@ -28,13 +27,13 @@ uint32_t core_count_field(RunContext& ctx) {
 }
 
 uint32_t package_type(const ProcessorState& s) {
-  return s.ext1_ebx >> 28;
+  return s.ext1().ebx >> 28;
 }
 
 // The brand selector 0xHHLL: HH the five brand bits 11-15 of leaf
 // 0x80000001 EBX, LL the core count field.
 uint32_t brand_selector(const ProcessorState& s, uint32_t n) {
-  return ((s.ext1_ebx >> 11) & 0x1F) << 8 | n;
+  return ((s.ext1().ebx >> 11) & 0x1F) << 8 | n;
 }
 
 // Family 6 (K7): Athlon, Athlon XP, Athlon MP, Duron, Sempron.
@@ -54,12 +53,12 @@ uint32_t k7_class(RunContext& ctx) {
   if (s.l2_kb == kSmallK7L2) {
     return 8;
   }
-  if (!has_feature(s, cpuid::kMpCapable)) {
+  if (!has_flag(s, flag::kMpCapable)) {
     return kNoClass;
   }
   // A processor with frequency-ID or voltage-ID control is a mobile part.
-  constexpr uint32_t kFidVidControl = cpuid::kPowerFidControl | cpuid::kPowerVidControl;
-  if ((ctx.platform.cpuid(0x80000007, 0).edx & kFidVidControl) != 0) {
+  const CpuidRegs power = ctx.platform.cpuid(0x80000007, 0);
+  if (bit_set(power, flag::kFidControl) || bit_set(power, flag::kVidControl)) {
     return kNoClass;
   }
   return 4;
@@ -84,7 +83,7 @@ constexpr IndexRange kK8BrandIndexClasses[] = {
 
 uint32_t k8_class_by_brand_table_index(const ProcessorState& s) {
   const uint32_t index =
-      s.brand_index != 0 ? ((s.brand_index >> 5) & 7u) * 4 : (s.ext1_ebx >> 6) & 0x3F;
+      s.brand_index != 0 ? ((s.brand_index >> 5) & 7u) * 4 : (s.ext1().ebx >> 6) & 0x3F;
   for (const IndexRange& row : kK8BrandIndexClasses) {
     if (index >= row.first && index <= row.last) {
       return row.product_class;
@@ -137,7 +136,7 @@ constexpr BrandNumberRow kK8BrandNumberClasses[] = {
 };
 
 uint32_t k8_class_by_brand_number(const ProcessorState& s) {
-  const uint32_t brand = (s.ext1_ebx & 0x7FFF) >> 6;
+  const uint32_t brand = (s.ext1().ebx & 0x7FFF) >> 6;
   const uint32_t model_bit = 1u << ((s.cpuid_sign >> 4) & 3);
   for (const BrandNumberRow& row : kK8BrandNumberClasses) {
     if (row.brand == brand && (row.models & model_bit) != 0) {

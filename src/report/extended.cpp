@@ -12,7 +12,7 @@ namespace tavrik {
 
 namespace {
 
-std::string level_text(const ExtendedFacts& facts) {
+std::string level_text(const ProcessorState& facts) {
   const X86Level usable = usable_level(facts);
   const X86Level processor = processor_level(facts);
   if (processor == X86Level::none) {
@@ -48,10 +48,10 @@ std::string os_state_text(const ExtendedFacts& facts) {
   return (text.empty() ? "None " : text) + "(XCR0=0x" + upper_hex(facts.xcr0, 16) + ")";
 }
 
-std::string flags_text(const ExtendedFacts& facts) {
+std::string flags_text(const ProcessorState& facts) {
   std::string text;
   for (const FeatureFlag& flag : feature_flags()) {
-    if (flag_set(facts, flag)) {
+    if (has_flag(facts, flag)) {
       text += text.empty() ? "" : " ";
       text += flag.name;
     }
@@ -79,12 +79,12 @@ void report_extended(RunContext& ctx) {
     write_text(ctx, "None");
   }
   write_text(ctx, kCrLf);
-  write_wrapped_line(ctx, "x86-64 level", level_text(facts), BreakAt::blank);
-  if (const Avx10 avx10 = avx10_of(facts); avx10.present) {
+  write_wrapped_line(ctx, "x86-64 level", level_text(ctx.state), BreakAt::blank);
+  if (const Avx10 avx10 = avx10_of(ctx.state); avx10.present) {
     write_wrapped_line(ctx, "AVX10 version", avx10_text(avx10), BreakAt::blank);
   }
   write_wrapped_line(ctx, "OS-enabled state", os_state_text(facts), BreakAt::blank);
-  write_wrapped_line(ctx, "CPUID flags", flags_text(facts), BreakAt::blank);
+  write_wrapped_line(ctx, "CPUID flags", flags_text(ctx.state), BreakAt::blank);
 }
 
 }  // namespace tavrik

@@ -12,19 +12,19 @@ namespace {
 constexpr uint32_t kLaterFeatureListFrom = 0x6D8;
 
 constexpr std::array<Feature, 27> kFeatures = {{
-    {.bit = cpuid::kFpu,
+    {.bit = flag::kFpu,
      .label = "Floating-Point Unit on chip  ",
      .line_rule = FeatureLineRule::always},
-    {.bit = cpuid::kVme,
+    {.bit = flag::kVme,
      .label = "Virtual Mode Extensions      ",
      .line_rule = FeatureLineRule::before_6d8},
-    {.bit = cpuid::kTsc,
+    {.bit = flag::kTsc,
      .label = "Time Stamp Counter           ",
      .line_rule = FeatureLineRule::always},
-    {.bit = cpuid::kSerialNumber,
+    {.bit = flag::kSerialNumber,
      .label = "CPU Serial Number Enabled    ",
      .line_rule = FeatureLineRule::serial_number},
-    {.bit = cpuid::kEist,
+    {.bit = flag::kEist,
      .label = "Enhanced SpeedStep Technology",
      .line_rule = FeatureLineRule::intel},
     {.source = FlagSource::power_management,
@@ -34,11 +34,11 @@ constexpr std::array<Feature, 27> kFeatures = {{
      .label = "Hyper-Threading Technology   ",
      .line_rule = FeatureLineRule::from_6d8,
      .xml_tag = "htt"},
-    {.bit = cpuid::kExecuteDisable,
+    {.bit = flag::kExecuteDisable,
      .label = "Execute Disable protection   ",
      .line_rule = FeatureLineRule::from_6d8,
      .xml_tag = "xd"},
-    {.bit = cpuid::kLongMode,
+    {.bit = flag::kLm,
      .label = "64-bit support               ",
      .line_rule = FeatureLineRule::from_6d8,
      .xml_tag = "_64bit"},
@@ -47,80 +47,80 @@ constexpr std::array<Feature, 27> kFeatures = {{
      .line_rule = FeatureLineRule::from_6d8_vt_vendor,
      .xml_tag = "vt",
      .ends_xml_line = true},
-    {.bit = cpuid::kMmx,
+    {.bit = flag::kMmx,
      .extension = "MMX",
      .extension_rule = ExtensionRule::first_line,
      .opens_line = true,
      .xml_tag = "mmx"},
-    {.bit = cpuid::k3dNow,
+    {.bit = flag::k3dNow,
      .extension = ", 3DNow!",
      .extension_rule = ExtensionRule::first_line,
      .xml_tag = "_3dnow"},
-    {.bit = cpuid::kSse,
+    {.bit = flag::kSse,
      .extension = ", SSE",
      .extension_rule = ExtensionRule::first_line,
      .opens_line = true,
      .xml_tag = "sse"},
-    {.bit = cpuid::kSse2,
+    {.bit = flag::kSse2,
      .extension = ", SSE2",
      .extension_rule = ExtensionRule::under_sse,
      .opens_line = true,
      .xml_tag = "sse2"},
-    {.bit = cpuid::kSse3,
+    {.bit = flag::kPni,
      .extension = ", SSE3",
      .extension_rule = ExtensionRule::under_sse2,
      .xml_tag = "sse3",
      .ends_xml_line = true},
-    {.bit = cpuid::kSsse3,
+    {.bit = flag::kSsse3,
      .extension = ", SSSE3",
      .extension_rule = ExtensionRule::under_sse2,
      .xml_tag = "ssse3"},
-    {.bit = cpuid::kSse41,
+    {.bit = flag::kSse41,
      .extension = ", SSE4.1",
      .extension_rule = ExtensionRule::under_sse2,
      .xml_tag = "sse41"},
-    {.bit = cpuid::kSse42,
+    {.bit = flag::kSse42,
      .extension = ", SSE4.2",
      .extension_rule = ExtensionRule::under_sse2,
      .xml_tag = "sse42"},
-    {.bit = cpuid::kSse4a,
+    {.bit = flag::kSse4a,
      .extension = ", SSE4A",
      .extension_rule = ExtensionRule::under_sse2_amd,
      .xml_tag = "sse4a",
      .ends_xml_line = true},
-    {.bit = cpuid::kAes,
+    {.bit = flag::kAes,
      .extension = " AES",
      .extension_rule = ExtensionRule::second_line,
      .opens_second_line = true,
      .xml_tag = "aes"},
-    {.bit = cpuid::kAvx,
+    {.bit = flag::kAvx,
      .extension = ", AVX",
      .extension_rule = ExtensionRule::second_line,
      .opens_second_line = true,
      .xml_tag = "avx"},
-    {.bit = cpuid::kAvx2,
+    {.bit = flag::kAvx2,
      .extension = ", AVX2",
      .extension_rule = ExtensionRule::second_line,
      .xml_tag = "avx2"},
-    {.bit = cpuid::kF16c,
+    {.bit = flag::kF16c,
      .extension = ", F16C",
      .extension_rule = ExtensionRule::second_line,
      .opens_second_line = true,
      .xml_tag = "f16c"},
-    {.bit = cpuid::kFma3,
+    {.bit = flag::kFma,
      .extension = ", FMA3",
      .extension_rule = ExtensionRule::second_line,
      .xml_tag = "fma3",
      .ends_xml_line = true},
-    {.bit = cpuid::kFma4,
+    {.bit = flag::kFma4,
      .extension = ", FMA4",
      .extension_rule = ExtensionRule::second_line,
      .xml_tag = "fma4"},
-    {.bit = cpuid::kXop,
+    {.bit = flag::kXop,
      .extension = ", XOP",
      .extension_rule = ExtensionRule::second_line,
      .xml_tag = "xop"},
-    {.bit = cpuid::kSha,
+    {.bit = flag::kSha,
      .extension = ", SHA",
      .extension_rule = ExtensionRule::second_line,
      .xml_tag = "sha",
@@ -135,9 +135,9 @@ bool has_virtualization(VendorId vendor) {
 bool virtualization_flag(const ProcessorState& s) {
   switch (vendor_rules(s.vendor).virtualization) {
     case VirtualizationBit::vmx:
-      return has_feature(s, cpuid::kVmx);
+      return has_flag(s, flag::kVmx);
     case VirtualizationBit::svm:
-      return has_feature(s, cpuid::kSvm);
+      return has_flag(s, flag::kSvm);
     case VirtualizationBit::none:
       break;
   }
@@ -162,15 +162,15 @@ bool feature_flag(RunContext& ctx, const Feature& feature) {
   const ProcessorState& s = ctx.state;
   switch (feature.source) {
     case FlagSource::cpuid_bit:
-      return has_feature(s, feature.bit);
+      return has_flag(s, feature.bit);
     case FlagSource::hyper_threading:
       return (s.htt & 1) != 0;
     case FlagSource::virtualization:
       return virtualization_flag(s);
     case FlagSource::power_management: {
-      constexpr uint32_t kPowerControl =
-          cpuid::kPowerFidControl | cpuid::kPowerVidControl | cpuid::kPowerHardwarePstate;
-      return (ctx.platform.cpuid(0x80000007, 0).edx & kPowerControl) != 0;
+      const CpuidRegs power = ctx.platform.cpuid(0x80000007, 0);
+      return bit_set(power, flag::kFidControl) || bit_set(power, flag::kVidControl) ||
+             bit_set(power, flag::kHardwarePstate);
     }
   }
   return false;

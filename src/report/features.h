@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/cpuid_bits.h"
+#include "core/feature_flags.h"
 #include "core/run_context.h"
 
 namespace tavrik {
@@ -43,7 +43,7 @@ enum class ExtensionRule : uint8_t {
 
 struct Feature {
   FlagSource source = FlagSource::cpuid_bit;
-  FeatureBit bit = {};          // for FlagSource::cpuid_bit
+  FeatureFlag bit = {};         // for FlagSource::cpuid_bit
   const char* label = nullptr;  // the feature line's label, up to its colon
   FeatureLineRule line_rule = FeatureLineRule::none;
   const char* extension = nullptr;  // the extension's text with its separator

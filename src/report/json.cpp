@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/cpuid_bits.h"
 #include "detect/clock.h"
 #include "detect/detect.h"
 #include "detect/extended_facts.h"
@@ -126,7 +125,7 @@ void append_signature(std::string& out, const ProcessorState& s) {
 // measurement gives no value (every failure leaves none).
 void append_clock(std::string& out, RunContext& ctx) {
   ProcessorState& s = ctx.state;
-  if (ctx.options.has(kCpuidOnly) || !has_feature(s, cpuid::kTsc)) {
+  if (ctx.options.has(kCpuidOnly) || !has_flag(s, flag::kTsc)) {
     out += "null";
     return;
   }
@@ -304,13 +303,14 @@ void append_level(std::string& out, X86Level level) {
 
 // The instruction-set facts of the extended report: both levels, XCR0 and
 // the enabled state groups, AVX10 and every set flag.
-void append_isa(std::string& out, const ExtendedFacts& facts) {
+void append_isa(std::string& out, const ProcessorState& s) {
+  const ExtendedFacts& facts = s.extended;
   out += "{";
   append_member(out, "level");
-  append_level(out, usable_level(facts));
+  append_level(out, usable_level(s));
   out += ", ";
   append_member(out, "processor_level");
-  append_level(out, processor_level(facts));
+  append_level(out, processor_level(s));
   out += ", ";
   append_member(out, "xcr0");
   if (facts.has_xcr0) {
@@ -336,7 +336,7 @@ void append_isa(std::string& out, const ExtendedFacts& facts) {
   }
   out += ", ";
   append_member(out, "avx10");
-  if (const Avx10 avx10 = avx10_of(facts); avx10.present) {
+  if (const Avx10 avx10 = avx10_of(s); avx10.present) {
     out += "{";
     append_member(out, "version");
     out += std::to_string(avx10.version);
@@ -356,7 +356,7 @@ void append_isa(std::string& out, const ExtendedFacts& facts) {
   out += "[";
   bool first = true;
   for (const FeatureFlag& flag : feature_flags()) {
-    if (flag_set(facts, flag)) {
+    if (has_flag(s, flag)) {
       out += first ? "" : ", ";
       first = false;
       append_string(out, flag.name);
@@ -412,7 +412,7 @@ constexpr Member kMembers[] = {
     {"survey", [](std::string& out, RunContext& ctx) { append_survey(out, ctx.state); }},
     {"core_kinds", [](std::string& out, RunContext& ctx) { append_core_kinds(out, ctx.state); }},
     {"features", [](std::string& out, RunContext& ctx) { append_features(out, ctx); }},
-    {"isa", [](std::string& out, RunContext& ctx) { append_isa(out, ctx.state.extended); }},
+    {"isa", [](std::string& out, RunContext& ctx) { append_isa(out, ctx.state); }},
     {"caches", [](std::string& out, RunContext& ctx) { append_caches(out, ctx.state); }},
     {"hypervisor",
      [](std::string& out, RunContext& ctx) { append_hypervisor(out, ctx.state.extended); }},

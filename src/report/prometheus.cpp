@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/cpuid_bits.h"
 #include "detect/clock.h"
 #include "detect/extended_facts.h"
 #include "model/model.h"
@@ -90,7 +89,7 @@ std::string info_labels(RunContext& ctx, const char* release_version) {
     if (const Microarchitecture* row = record_microarchitecture(s); row != nullptr) {
       codename = label_value(row->codename);
     }
-    if (const char* text = level_name(usable_level(facts)); text != nullptr) {
+    if (const char* text = level_name(usable_level(s)); text != nullptr) {
       level = text;
     }
     if (facts.has_hypervisor) {
@@ -116,7 +115,7 @@ std::string info_labels(RunContext& ctx, const char* release_version) {
 // time-stamp counter or a value.
 bool clock_hertz(RunContext& ctx, uint64_t& hertz) {
   ProcessorState& s = ctx.state;
-  if (ctx.options.has(kCpuidOnly) || !has_feature(s, cpuid::kTsc)) {
+  if (ctx.options.has(kCpuidOnly) || !has_flag(s, flag::kTsc)) {
     return false;
   }
   measure_clock_speed(ctx);
@@ -203,7 +202,7 @@ void report_prometheus(RunContext& ctx, const char* release_version) {
 
   add_help(out, "tavrik32_x86_64_level",
            "Usable x86-64 level: 0 none, 1 baseline, 2 to 4 for v2 to v4.");
-  add_sample(out, "tavrik32_x86_64_level", "", static_cast<uint64_t>(usable_level(s.extended)));
+  add_sample(out, "tavrik32_x86_64_level", "", static_cast<uint64_t>(usable_level(s)));
 
   add_help(out, "tavrik32_feature", "The 21 features of the XML report, 1 when present.");
   for (const Feature& feature : feature_table()) {

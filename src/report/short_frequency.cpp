@@ -1,7 +1,6 @@
 // The one-line forms: vendor, short model name and speed (/S), or the speed
 // alone (/F). Neither ends its output with a line end.
 #include "core/console.h"
-#include "core/cpuid_bits.h"
 #include "detect/clock.h"
 #include "model/model.h"
 #include "report/report.h"
@@ -32,7 +31,7 @@ void report_short(RunContext& ctx) {
     return;
   }
   write_text(ctx, " ");
-  if (!has_feature(ctx.state, cpuid::kTsc)) {
+  if (!has_flag(ctx.state, flag::kTsc)) {
     write_text(ctx, "No TSC");
     return;
   }
@@ -43,7 +42,7 @@ void report_short(RunContext& ctx) {
 
 void report_frequency(RunContext& ctx) {
   // No refinement, no model, and /C does not stop the measurement here.
-  if (!has_feature(ctx.state, cpuid::kTsc)) {
+  if (!has_flag(ctx.state, flag::kTsc)) {
     write_text(ctx, "No TSC");
     return;
   }

@@ -1,6 +1,5 @@
 // The standard report, normal and verbose.
 #include "core/console.h"
-#include "core/cpuid_bits.h"
 #include "detect/clock.h"
 #include "model/model.h"
 #include "report/features.h"
@@ -25,7 +24,7 @@ constexpr const char* kSignatureLegend =
 void write_speed_line(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   write_text(ctx, " Internal CPU speed  : ");
-  if (!has_feature(s, cpuid::kTsc)) {
+  if (!has_flag(s, flag::kTsc)) {
     write_text(ctx, " Unable to measure; No TSC\r\n");
     return;
   }
@@ -94,8 +93,8 @@ void write_extension_line(RunContext& ctx) {
     write_text(ctx, "None\r\n");
     return;
   }
-  const bool sse = has_feature(s, cpuid::kSse);
-  const bool sse2 = has_feature(s, cpuid::kSse2);
+  const bool sse = has_flag(s, flag::kSse);
+  const bool sse2 = has_flag(s, flag::kSse2);
   bool second_line_open = false;
   for (const Feature& feature : feature_table()) {
     if (feature.extension_rule == ExtensionRule::second_line) {

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "core/cpuid_bits.h"
 #include "detect/clock.h"
 #include "model/model.h"
 #include "report/features.h"
@@ -121,7 +120,7 @@ void report_xml(RunContext& ctx) {
   // line, here or in refinement, and the speed is 0.
   open_element(ctx, "cpu_speed");
   uint32_t mhz = 0;
-  if (has_feature(s, cpuid::kTsc) && !ctx.options.has(kCpuidOnly)) {
+  if (has_flag(s, flag::kTsc) && !ctx.options.has(kCpuidOnly)) {
     measure_clock_speed(ctx);
     if (s.speed_mhz != 0) {
       mhz = whole_mhz(s);

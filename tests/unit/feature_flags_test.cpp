@@ -730,7 +730,7 @@ TEST(FeatureFlags, ShownNamesMatchProcCpuinfo) {
     if (flag.naming != FlagNaming::cpuinfo || excepted.count(flag.name) != 0) {
       continue;
     }
-    const bool set = flag_set(state.extended, flag);
+    const bool set = has_flag(state, flag);
     EXPECT_EQ(shown.count(flag.name) != 0, set)
         << flag.name << ": CPUID " << (set ? "sets" : "clears") << " the bit, /proc/cpuinfo "
         << (shown.count(flag.name) != 0 ? "shows" : "does not show") << " the name";

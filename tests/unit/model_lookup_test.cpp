@@ -371,8 +371,9 @@ TEST(BrandContains, FortyEightBytesWithoutNul) {
   ProcessorState state = with_name(cut);
   // The field after the name starts with the missing "n", so a search that
   // read past the 48 bytes would find the key.
-  static_assert(offsetof(ProcessorState, leaf7_ebx) == offsetof(ProcessorState, cpu_name) + 48);
-  state.leaf7_ebx = 'n';
+  static_assert(offsetof(ProcessorState, max_centaur_leaf) ==
+                offsetof(ProcessorState, cpu_name) + 48);
+  state.max_centaur_leaf = 'n';
   EXPECT_FALSE(brand_contains(state, "Athlon"));
 }
 

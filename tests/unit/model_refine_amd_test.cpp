@@ -108,8 +108,8 @@ void set_inputs(ProcessorState& s, const AmdCase& c) {
   s.cpuid_sign = c.sign;
   s.l2_kb = c.l2;
   s.brand_index = c.brand_index;
-  s.ext1_edx = c.ext1_edx;
-  s.ext1_ebx = c.ext1_ebx | c.p << 28 | ((c.s >> 8) & 0x1F) << 11;
+  s.ext1().edx = c.ext1_edx;
+  s.ext1().ebx = c.ext1_ebx | c.p << 28 | ((c.s >> 8) & 0x1F) << 11;
   std::memcpy(s.cpu_name.data(), c.name, std::min(std::strlen(c.name), s.cpu_name.size()));
 }
 
@@ -496,7 +496,7 @@ TEST(AmdRefinement, LeavesRunOnTheBoundProcessor) {
   ASSERT_NE(m.platform.set_thread_affinity_mask(2), 0u);
   m.state.vendor = VendorId::amd;
   m.state.cpuid_sign = 0x00800F11;
-  m.state.ext1_ebx = 0x20000000;  // package type 2
+  m.state.ext1().ebx = 0x20000000;  // package type 2
   refine_product_class(m.ctx);
   EXPECT_EQ(m.state.cpuid_sign, 0xC0800F11u);
 }

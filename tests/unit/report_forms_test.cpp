@@ -53,12 +53,12 @@ TEST(OneLineForms, SpeedPart) {
   };
   for (const OneLineCase& c : cases) {
     Machine s(CpuidDump{}, c.facts, c.options);
-    s.state.leaf1_edx = c.leaf1_edx;
+    s.state.leaf1().edx = c.leaf1_edx;
     report_short(s.ctx);
     EXPECT_EQ(s.platform.output(), c.short_form) << c.what;
 
     Machine f(CpuidDump{}, c.facts, c.options);
-    f.state.leaf1_edx = c.leaf1_edx;
+    f.state.leaf1().edx = c.leaf1_edx;
     report_frequency(f.ctx);
     EXPECT_EQ(f.platform.output(), c.frequency_form) << c.what;
   }
@@ -113,7 +113,7 @@ TEST(XmlReport, SpeedElement) {
   };
   for (const auto& c : cases) {
     Machine m(CpuidDump{}, c.facts, c.options);
-    m.state.leaf1_edx = c.leaf1_edx;
+    m.state.leaf1().edx = c.leaf1_edx;
     report_xml(m.ctx);
     EXPECT_EQ(
         xml_line(m.platform.output(), "cpu_speed"),
@@ -156,11 +156,11 @@ TEST(XmlReport, FlagsStandOnTheirOwn) {
   m.state.vendor = VendorId::rise;
   m.state.cpuid_sign = 0x580;
   m.state.htt = 1;
-  m.state.leaf1_edx = 1u << 26;
-  m.state.leaf1_ecx = (1u << 5) | (1u << 20);
-  m.state.ext1_ecx = (1u << 6) | (1u << 11);
-  m.state.ext1_edx = (1u << 31) | (1u << 20);
-  m.state.leaf7_ebx = (1u << 5) | (1u << 29);
+  m.state.leaf1().edx = 1u << 26;
+  m.state.leaf1().ecx = (1u << 5) | (1u << 20);
+  m.state.ext1().ecx = (1u << 6) | (1u << 11);
+  m.state.ext1().edx = (1u << 31) | (1u << 20);
+  m.state.leaf7().ebx = (1u << 5) | (1u << 29);
   report_xml(m.ctx);
   const std::string out = m.platform.output();
   EXPECT_EQ(xml_line(out, "htt"), "  <htt>1</htt><xd>1</xd><_64bit>0</_64bit><vt>0</vt>\r\n");
@@ -189,8 +189,8 @@ TEST(XmlReport, VirtualizationByVendor) {
     Machine m(CpuidDump{}, {}, kXml | kCpuidOnly);
     m.state.vendor = c.vendor;
     m.state.cpuid_sign = 0x10;
-    m.state.leaf1_ecx = c.leaf1_ecx;
-    m.state.ext1_ecx = c.ext1_ecx;
+    m.state.leaf1().ecx = c.leaf1_ecx;
+    m.state.ext1().ecx = c.ext1_ecx;
     report_xml(m.ctx);
     EXPECT_NE(m.platform.output().find(std::string("<vt>") + c.vt + "</vt>"), std::string::npos)
         << static_cast<int>(c.vendor);

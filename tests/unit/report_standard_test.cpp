@@ -56,7 +56,7 @@ MachineFacts clock(uint64_t khz) {
 }
 
 TEST(StandardReport, SpeedLine) {
-  auto tsc = [](ProcessorState& s) { s.leaf1_edx = kTsc; };
+  auto tsc = [](ProcessorState& s) { s.leaf1().edx = kTsc; };
   MachineFacts no_timer = clock(2394600);
   no_timer.frequency_query_fails = true;
   MachineFacts registry_zero = clock(2394600);
@@ -100,7 +100,7 @@ TEST(StandardReport, FeatureLines) {
        {[](ProcessorState& s) {
          s.vendor = VendorId::cyrix;
          s.cpuid_sign = 0x524;
-         s.leaf1_edx = kFpu | kTsc;
+         s.leaf1().edx = kFpu | kTsc;
        }},
        " CPU Features        : Floating-Point Unit on chip  : Yes\r\n"
        "                       Virtual Mode Extensions      : No\r\n"
@@ -110,7 +110,7 @@ TEST(StandardReport, FeatureLines) {
          s.vendor = VendorId::intel;
          s.cpuid_sign = 0x673;
          s.l2_kb = 0x200;
-         s.leaf1_edx = kFpu | kVme | kTsc | (1u << 18);
+         s.leaf1().edx = kFpu | kVme | kTsc | (1u << 18);
        }},
        " CPU Features        : Floating-Point Unit on chip  : Yes\r\n"
        "                       Virtual Mode Extensions      : Yes\r\n"
@@ -122,7 +122,7 @@ TEST(StandardReport, FeatureLines) {
          s.vendor = VendorId::intel;
          s.cpuid_sign = 0x80000673;
          s.l2_kb = 0x200;
-         s.leaf1_edx = kFpu | (1u << 18);
+         s.leaf1().edx = kFpu | (1u << 18);
        }},
        " CPU Features        : Floating-Point Unit on chip  : Yes\r\n"
        "                       Virtual Mode Extensions      : No\r\n"
@@ -133,10 +133,10 @@ TEST(StandardReport, FeatureLines) {
           s.vendor = VendorId::amd;
           s.cpuid_sign = 0x100F42;
           s.max_ext_leaf = 0x80000007;
-          s.leaf1_edx = kFpu | kTsc;
-          s.leaf1_ecx = 1u << 5;
-          s.ext1_edx = 1u << 29;
-          s.ext1_ecx = 1u << 2;
+          s.leaf1().edx = kFpu | kTsc;
+          s.leaf1().ecx = 1u << 5;
+          s.ext1().edx = 1u << 29;
+          s.ext1().ecx = 1u << 2;
         },
         {},
         0,
@@ -153,7 +153,7 @@ TEST(StandardReport, FeatureLines) {
          s.vendor = VendorId::transmeta;
          s.cpuid_sign = 0xF24;
          s.htt = 1;
-         s.leaf1_ecx = 1u << 5;
+         s.leaf1().ecx = 1u << 5;
        }},
        " CPU Features        : Floating-Point Unit on chip  : No\r\n"
        "                       Time Stamp Counter           : No\r\n"
@@ -164,8 +164,8 @@ TEST(StandardReport, FeatureLines) {
        {[](ProcessorState& s) {
          s.vendor = VendorId::centaur;
          s.cpuid_sign = 0x6F2;
-         s.leaf1_ecx = 1u << 5;
-         s.ext1_edx = 1u << 20;
+         s.leaf1().ecx = 1u << 5;
+         s.ext1().edx = 1u << 20;
        }},
        " CPU Features        : Floating-Point Unit on chip  : No\r\n"
        "                       Time Stamp Counter           : No\r\n"
@@ -211,11 +211,11 @@ TEST(StandardReport, ExtensionLine) {
     Report r{[&](ProcessorState& s) {
                s.vendor = c.vendor;
                s.cpuid_sign = 0x10;  // below every refinement rule
-               s.leaf1_edx = c.edx;
-               s.leaf1_ecx = c.ecx;
-               s.ext1_edx = c.ext_edx;
-               s.ext1_ecx = c.ext_ecx;
-               s.leaf7_ebx = c.leaf7_ebx;
+               s.leaf1().edx = c.edx;
+               s.leaf1().ecx = c.ecx;
+               s.ext1().edx = c.ext_edx;
+               s.ext1().ecx = c.ext_ecx;
+               s.leaf7().ebx = c.leaf7_ebx;
              },
              {},
              kVerbose | kCpuidOnly};
@@ -302,7 +302,7 @@ Report clarkdale(MachineFacts facts) {
   Report r{[](ProcessorState& s) {
              s.vendor = VendorId::intel;
              s.cpuid_sign = 0x20652;
-             s.leaf1_edx = kTsc;
+             s.leaf1().edx = kTsc;
              s.cores = 2;
              s.l2_kb = 256;
              s.l3_kb = 0x1000;

@@ -53,9 +53,9 @@ TEST(CpuidSnapshot, Leaf1ExtrasFromSignature670) {
   for (const Case& c : cases) {
     const ProcessorState s = snapshot_of(snapshot_machine(1, c.sign, 0));
     EXPECT_EQ(s.cpuid_sign, c.sign);
-    EXPECT_EQ(s.leaf1_edx, 0xBFEBFBFFu);
-    EXPECT_EQ(s.leaf1_ecx, c.stored ? kLeaf1Extra.ecx : 0u) << std::hex << c.sign;
-    EXPECT_EQ(s.leaf1_ebx, c.stored ? kLeaf1Extra.ebx : 0u) << std::hex << c.sign;
+    EXPECT_EQ(s.leaf1().edx, 0xBFEBFBFFu);
+    EXPECT_EQ(s.leaf1().ecx, c.stored ? kLeaf1Extra.ecx : 0u) << std::hex << c.sign;
+    EXPECT_EQ(s.leaf1().ebx, c.stored ? kLeaf1Extra.ebx : 0u) << std::hex << c.sign;
     EXPECT_EQ(s.brand_index, c.stored ? 0x44 : 0) << std::hex << c.sign;
   }
 }
@@ -64,30 +64,30 @@ TEST(CpuidSnapshot, ExtendedLeafThresholds) {
   {  // 0x80000000 itself is no extended leaf: nothing beyond is read.
     const ProcessorState s = snapshot_of(snapshot_machine(7, 0x6F6, 0x80000000));
     EXPECT_EQ(s.max_ext_leaf, 0u);
-    EXPECT_EQ(s.ext1_edx, 0u);
+    EXPECT_EQ(s.ext1().edx, 0u);
     EXPECT_EQ(s.cpu_name[2], '\0');
-    EXPECT_EQ(s.leaf7_ebx, 0u);
+    EXPECT_EQ(s.leaf7().ebx, 0u);
     EXPECT_EQ(s.max_centaur_leaf, 0u);
   }
   {  // Up to 0x80000003: leaf 0x80000001 only.
     const ProcessorState s = snapshot_of(snapshot_machine(7, 0x6F6, 0x80000003));
     EXPECT_EQ(s.max_ext_leaf, 0x80000003u);
-    EXPECT_EQ(s.ext1_edx, 0x20100000u);
-    EXPECT_EQ(s.ext1_ecx, 0x41u);
-    EXPECT_EQ(s.ext1_ebx, 0x10000000u);
+    EXPECT_EQ(s.ext1().edx, 0x20100000u);
+    EXPECT_EQ(s.ext1().ecx, 0x41u);
+    EXPECT_EQ(s.ext1().ebx, 0x10000000u);
     EXPECT_EQ(s.cpu_name[2], '\0');
-    EXPECT_EQ(s.leaf7_ebx, 0u);
+    EXPECT_EQ(s.leaf7().ebx, 0u);
     EXPECT_EQ(s.max_centaur_leaf, 0u);
   }
   {  // The name is stored unchanged (leading spaces too); leaf 7 from max 7.
     const ProcessorState s = snapshot_of(snapshot_machine(7, 0x6F6, 0x80000004));
     EXPECT_EQ(std::string(s.cpu_name.data()), "  Test CPU");
-    EXPECT_EQ(s.leaf7_ebx, 0xA5A5u);
+    EXPECT_EQ(s.leaf7().ebx, 0xA5A5u);
     EXPECT_EQ(s.max_centaur_leaf, 0xC0000004u);
   }
   {
     const ProcessorState s = snapshot_of(snapshot_machine(6, 0x6F6, 0x80000004));
-    EXPECT_EQ(s.leaf7_ebx, 0u);
+    EXPECT_EQ(s.leaf7().ebx, 0u);
   }
 }
 

@@ -57,8 +57,8 @@ void set_snapshot(ProcessorState& s, const Cpu& cpu) {
   s.cpuid_sign = cpu.sign;
   s.max_std_leaf = cpu.max_std;
   s.max_ext_leaf = cpu.max_ext;
-  s.leaf1_edx = cpu.edx;
-  s.leaf1_ebx = cpu.logical << 16;
+  s.leaf1().edx = cpu.edx;
+  s.leaf1().ebx = cpu.logical << 16;
 }
 
 ProcessorState count_on(const Cpu& cpu, const std::vector<Leaf>& leaves,
