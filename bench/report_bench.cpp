@@ -8,9 +8,9 @@
 
 #include "control/startup.h"
 #include "detect/clock.h"
+#include "model/model.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/simulated/simulated_platform.h"
-#include "report/report_pieces.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/console.h"
 #include "core/options.h"
-#include "detect/detect.h"
+#include "facts/facts.h"
 #include "report/report.h"
 
 namespace tavrik {
@@ -40,13 +40,13 @@ constexpr const char* kRefusal =
 
 // CR LF, then the title line (the maker notice ends in column 79, at least
 // one space after the version text) and the rule line.
-void write_banner(RunContext& ctx) {
+void write_banner(Output& out) {
   const BuildTexts texts = build_texts();
-  write_text(ctx, kCrLf);
-  write_text(ctx, " ");
-  write_text(ctx, kTitle);
-  write_text(ctx, " ");
-  write_text(ctx, texts.version);
+  write_text(out, kCrLf);
+  write_text(out, " ");
+  write_text(out, kTitle);
+  write_text(out, " ");
+  write_text(out, texts.version);
   const size_t used = 1 + std::strlen(kTitle) + 1 + std::strlen(texts.version);
   const size_t maker = std::strlen(texts.maker_notice);
   size_t gap = 1;
@@ -54,16 +54,49 @@ void write_banner(RunContext& ctx) {
     gap = kBannerWidth - used - maker;
   }
   for (size_t i = 0; i < gap; ++i) {
-    write_text(ctx, " ");
+    write_text(out, " ");
   }
-  write_text(ctx, texts.maker_notice);
-  write_text(ctx, kCrLf);
+  write_text(out, texts.maker_notice);
+  write_text(out, kCrLf);
   char rule[kBannerWidth + 1];
   rule[0] = ' ';
   std::memset(rule + 1, '-', kBannerWidth - 1);
   rule[kBannerWidth] = '\0';
-  write_text(ctx, rule);
-  write_text(ctx, kCrLf);
+  write_text(out, rule);
+  write_text(out, kCrLf);
+}
+
+// Writes the form's report of the facts.
+void render(const Facts& facts, Output& out) {
+  switch (facts.form) {
+    case ReportForm::all_dump:
+      write_all_processor_dump(facts, out, build_texts().release_version);
+      break;
+    case ReportForm::xml:
+      report_xml(facts, out);
+      break;
+    case ReportForm::frequency:
+      report_frequency(facts, out);
+      break;
+    case ReportForm::short_line:
+      report_short(facts, out);
+      break;
+    case ReportForm::debug:
+      debug_dump(facts, out);
+      break;
+    case ReportForm::extended:
+      report_extended(facts, out);
+      break;
+    case ReportForm::standard:
+      report_standard(facts, out);
+      break;
+    case ReportForm::json:
+      report_json(facts, out, build_texts().release_version);
+      break;
+    case ReportForm::metrics:
+      report_prometheus(facts, out, build_texts().release_version);
+      break;
+  }
 }
 
 }  // namespace
@@ -72,74 +105,49 @@ void run_program(Platform& platform) {
   ProcessorState state;
   const OptionScan scan = scan_options(platform.option_text());
   RunContext ctx{state, scan.flags, platform};
+  ConsoleOutput out(platform);
 
   if (scan.help) {
-    write_banner(ctx);
-    write_text(ctx, kHelpText);
+    write_banner(out);
+    write_text(out, kHelpText);
     return;
   }
   // --version: one line, the program's name and its whole release version.
   if (scan.version) {
-    write_text(ctx, "tavrik32 ");
-    write_text(ctx, build_texts().release_version);
-    write_text(ctx, kCrLf);
+    write_text(out, "tavrik32 ");
+    write_text(out, build_texts().release_version);
+    write_text(out, kCrLf);
     return;
   }
 
-  const OptionFlags& options = ctx.options;
   // The all-processor dump comes first and stands alone; then JSON and the
   // metrics, then XML, then the one-line forms.
-
-  if (options.has(kAllDump)) {
-    write_all_processor_dump(ctx, build_texts().release_version);
+  const ReportForm form = report_form(ctx.options);
+  // The documents for scripts, collectors and the replay: no banner,
+  // nothing before them; they describe a processor without CPUID too.
+  if (form == ReportForm::all_dump || form == ReportForm::json || form == ReportForm::metrics) {
+    render(gather_facts(ctx, form), out);
     return;
   }
-  // The documents for scripts and collectors: no banner, nothing before them.
-  if (options.has(kJson) || options.has(kPrometheus)) {
-    if (platform.cpuid_supported()) {
-      detect_processor(ctx);
-    }
-    if (options.has(kJson)) {
-      report_json(ctx, build_texts().release_version);
-    } else {
-      report_prometheus(ctx, build_texts().release_version);
-    }
-    return;
-  }
-  const bool one_line = options.has(kShortDisplay) || options.has(kFrequencyOnly);
-  if (options.has(kXml)) {
+  const bool one_line = form == ReportForm::short_line || form == ReportForm::frequency;
+  if (form == ReportForm::xml) {
     const BuildTexts texts = build_texts();
-    write_xml_prologue(ctx, texts.release_version, texts.maker_notice);
+    write_xml_prologue(out, texts.release_version, texts.maker_notice);
   } else if (!one_line) {
-    write_banner(ctx);
+    write_banner(out);
   }
 
   if (!platform.cpuid_supported()) {
-    if (options.has(kXml)) {
-      write_text(ctx, "  <cpuid_sign>0</cpuid_sign>\r\n</tavrik32>\r\n");
+    if (form == ReportForm::xml) {
+      write_text(out, "  <cpuid_sign>0</cpuid_sign>\r\n</tavrik32>\r\n");
     } else if (one_line) {
-      write_text(ctx, "No CPUID");
+      write_text(out, "No CPUID");
     } else {
-      write_text(ctx, kRefusal);
+      write_text(out, kRefusal);
     }
     return;
   }
-
-  detect_processor(ctx);
-
-  if (options.has(kXml)) {
-    report_xml(ctx);
-  } else if (options.has(kFrequencyOnly)) {
-    report_frequency(ctx);
-  } else if (options.has(kShortDisplay)) {
-    report_short(ctx);
-  } else if (options.has(kDebugMode)) {
-    debug_dump(ctx);
-  } else if (options.has(kExtended)) {
-    report_extended(ctx);
-  } else {
-    report_standard(ctx);
-  }
+  render(gather_facts(ctx, form), out);
 }
 
 }  // namespace tavrik

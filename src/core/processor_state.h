@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "core/cache_entries.h"
 #include "core/feature_flags.h"
 #include "core/vendors.h"
 #include "platform/platform.h"
@@ -16,6 +18,7 @@ namespace tavrik {
 inline constexpr uint32_t kCacheNone = 0;
 inline constexpr uint32_t kCacheUnknown = 0xFFFF;
 
+// The processors the Windows program's 32-bit affinity masks can name.
 inline constexpr int kMaxApicIds = 32;
 
 // One group of a cache line that describes every core kind: `count` caches
@@ -27,25 +30,51 @@ struct CacheGroup {
 };
 
 // The groups of one cache level, in the order the line writes them.
-struct CacheGroups {
-  std::array<CacheGroup, kMaxApicIds> groups = {};
-  uint8_t count = 0;
-};
-// One cache as the processors that share it see it: its size and the shift
-// s = ceil(log2(sharing)) that numbers its instances (APIC ID >> s).
-struct SurveyedCache {
-  bool present = false;
-  uint8_t shift = 0;
-  uint32_t kb = 0;
+using CacheGroups = std::vector<CacheGroup>;
+
+// What a cache line says: "Unknown", "None", or sizes, each with its count
+// in front ("N x SIZE KB") or alone ("SIZE KB"). A machine whose cores
+// differ has several groups, which the line joins with " + ".
+enum class CacheSize : uint8_t { unknown, none, sized };
+struct CacheLine {
+  CacheSize size = CacheSize::unknown;
+  bool counted = false;  // the sizes are written with their counts
+  CacheGroups groups;    // when sized: one group, or one per kind and size
 };
 
-// What the survey read on one visited processor, for the caches and core
-// kinds of the package it belongs to.
+// What the survey read on one visited processor.
 struct SurveyedProcessor {
-  uint8_t apic_id = 0;
-  uint8_t kind = 0;  // the core type of leaf 0x1A or 0x80000026
-  SurveyedCache l2;  // the first level-2 entry of its cache leaf
-  SurveyedCache l3;  // the first level-3 entry
+  uint32_t number = 0;  // the processor the thread was bound to
+  uint8_t apic_id = 0;  // leaf 1 EBX bits 24-31
+  uint8_t kind = 0;     // the core type of leaf 0x1A or 0x80000026
+  CacheEntries caches;  // its deterministic cache leaf: 4, or 0x8000001D on AMD
+  // The core-count correction's split of the APIC ID (after a complete
+  // survey whose IDs tell the processors apart).
+  uint8_t smt_id = 0;
+  uint8_t core_id = 0;
+};
+
+// The survey's verdict, once every processor is visited.
+struct SurveyVerdict {
+  // A record for every logical processor of the system (at least as many
+  // as the operating system counts). An incomplete survey (a restricted
+  // affinity mask, a processor the thread could not be bound to, more than
+  // 32 processors or more than one group) can neither count the cores nor
+  // describe them.
+  bool complete = false;
+  // The visited processors do not all report the same core kind and the
+  // same deterministic cache entries (hybrid processors, stacked caches).
+  bool mixed = false;
+  // The processor a run on such a machine binds to before it detects again:
+  // the lowest-numbered visited processor of the first core kind.
+  uint32_t first_processor = 0;
+  // Set only by a complete survey of such a machine, whose cache lines then
+  // describe every core: the L1 and L2 groups and the sum of the distinct L3
+  // caches. A level without entries has no groups and keeps its usual text.
+  CacheGroups l1_groups;
+  CacheGroups l2_groups;
+  uint16_t l3_caches = 0;  // distinct L3 caches found
+  uint32_t l3_total_kb = 0;
 };
 
 // A kind of core as the reports name it.
@@ -56,6 +85,20 @@ struct CoreKindCount {
   CoreKind kind = CoreKind::performance;
   uint32_t cores = 0;
   uint32_t threads = 0;
+};
+
+// What a complete survey tells of the package, once the core count is
+// corrected.
+struct PackageFacts {
+  // The distinct L2 and L3 caches of the first visited processor's package
+  // and the sum of the L3 sizes; 0 where the survey is incomplete or saw
+  // fewer of the package's processors than it has cores.
+  uint16_t l2_caches = 0;
+  uint16_t l3_caches = 0;
+  uint32_t l3_kb = 0;
+  // The core kinds, in the order performance, efficient, low-power
+  // efficient; a machine of one kind has one group.
+  std::vector<CoreKindCount> core_kinds;
 };
 
 // What the extended, JSON and metrics reports add to the other forms' facts,
@@ -128,40 +171,23 @@ struct ProcessorState {
   uint8_t smt_bits = 0;
   uint8_t core_smt_bits = 0;
   uint8_t core_id_span = 1;  // 0 stands for 256
-  uint8_t apic_count = 0;
-  std::array<uint8_t, kMaxApicIds> apic_ids = {};
-  std::array<uint8_t, kMaxApicIds> smt_ids = {};
-  std::array<uint8_t, kMaxApicIds> core_ids = {};
 
-  // --- processors whose cores differ (hybrid processors, stacked caches) --
-  // The survey's verdict: the visited processors do not all report the same
-  // core kind and the same deterministic cache entries.
-  bool mixed_cores = false;
-  // The processor a run on such a machine binds to before it detects again:
-  // the lowest-numbered visited processor of the first core kind.
-  uint8_t first_processor = 0;
-  // Set only by a complete survey of such a machine, whose cache lines then
-  // describe every core: the L1 and L2 groups and the sum of the distinct L3
-  // caches. A level without entries has no groups and keeps its usual text.
-  CacheGroups l1_groups;
-  CacheGroups l2_groups;
-  uint16_t l3_caches = 0;  // distinct L3 caches found
-  uint32_t l3_total_kb = 0;
+  // --- the APIC-ID survey -----------------------------------------------
+  // One record per visited processor, in visiting order.
+  std::vector<SurveyedProcessor> surveyed;
+  SurveyVerdict survey;
+  PackageFacts package;
 
-  // --- what a complete survey saw of the caches and the core kinds -------
-  // What each visited processor reported, in visiting order (apic_count of
-  // them).
-  std::array<SurveyedProcessor, kMaxApicIds> surveyed = {};
-  // The distinct L2 and L3 caches of the first visited processor's package
-  // and the sum of the L3 sizes; 0 where the survey is incomplete or saw
-  // fewer of the package's processors than it has cores.
-  uint16_t package_l2_caches = 0;
-  uint16_t package_l3_caches = 0;
-  uint32_t package_l3_kb = 0;
-  // The core kinds of a complete survey, in the order performance,
-  // efficient, low-power efficient; a machine of one kind has one group.
-  std::array<CoreKindCount, 3> core_kinds = {};
-  uint8_t core_kind_count = 0;
+  // --- the settled cache lines (settle_cache_lines) -----------------------
+  // How many L2 caches one physical processor has, never 0: the survey's
+  // count of the package's, else the vendor's rule by the core count.
+  uint32_t l2_instances = 1;
+  CacheLine l1_line;
+  CacheLine l2_line;
+  CacheLine l3_line;
+  // Whether the verbose report has an L3 line: a known L2 and a signature
+  // from 0x6E0 on.
+  bool l3_line_shown = false;
 
   // --- the extended report's facts (read_extended_facts) ------------------
   ExtendedFacts extended;

@@ -9,6 +9,8 @@ namespace {
 
 constexpr VendorRules kIntelRules{
     .caches = CacheRules::intel,
+    .l2_count = L2CountRule::intel_pairs,
+    .package_l3 = PackageL3Rule::where_known,
     .counts = CountRules::intel,
     .refinement = RefineRules::intel,
     .lookup = LookupRules::intel,
@@ -21,6 +23,8 @@ constexpr VendorRules kIntelRules{
 
 constexpr VendorRules kAmdRules{
     .caches = CacheRules::amd,
+    .l2_count = L2CountRule::amd_modules,
+    .package_l3 = PackageL3Rule::amd_where_smaller,
     .counts = CountRules::amd,
     .refinement = RefineRules::amd,
     .lookup = LookupRules::amd,
@@ -42,6 +46,8 @@ constexpr VendorRules kHygonRules = hygon_rules();
 
 constexpr VendorRules kCentaurRules{
     .caches = CacheRules::centaur,
+    .l2_count = L2CountRule::leaf4_sharing,
+    .package_l3 = PackageL3Rule::where_known,
     .counts = CountRules::centaur,
     .core_leaves = CoreLeaves::intel,
     .virtualization = VirtualizationBit::vmx,

@@ -51,6 +51,28 @@ enum class CacheRules : uint8_t {
   nsc,         // the Cyrix L1 rule of the GX1, the extended leaves later
 };
 
+// How many L2 caches one physical processor has, where the survey did not
+// count the package's caches: one per core, or by the maker's generations.
+enum class L2CountRule : uint8_t {
+  per_core,
+  intel_pairs,    // the generations whose cores share an L2 in pairs
+  amd_modules,    // families 15h (modules of two cores) and 16h (four cores)
+  leaf4_sharing,  // the package's logical processors over leaf 4's L2 sharing
+};
+
+// Where the sum of the L3 caches that a complete survey saw in the package
+// stands for the size of the L3 rule.
+enum class PackageL3Rule : uint8_t {
+  never,
+  // Wherever the L3 rule found a size: leaf 4 describes each cache.
+  where_known,
+  // From family 17h, where 0x80000006 gives none or more than the sum: it
+  // gives the L3 of the whole package, which in a virtual machine is the
+  // host's. Family 15h keeps 0x80000006: its 0x8000001D describes an L3
+  // shared by one module.
+  amd_where_smaller,
+};
+
 // How cores, threads and packages are counted from CPUID.
 enum class CountRules : uint8_t {
   other,        // nothing from CPUID: each logical processor is a package
@@ -90,6 +112,8 @@ enum class MicrocodeHalf : uint8_t { unknown, high, low };
 
 struct VendorRules {
   CacheRules caches = CacheRules::none;
+  L2CountRule l2_count = L2CountRule::per_core;
+  PackageL3Rule package_l3 = PackageL3Rule::never;
   CountRules counts = CountRules::other;
   RefineRules refinement = RefineRules::none;
   LookupRules lookup = LookupRules::wildcard;

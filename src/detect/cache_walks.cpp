@@ -41,10 +41,6 @@ uint64_t leaf4_cache_size(uint32_t ebx, uint32_t ecx) {
   return bytes_per_set * (sets >> 10) + bytes_per_set * (sets & 0x3FF) / 1024;
 }
 
-bool CacheEntries::operator==(const CacheEntries& other) const {
-  return std::ranges::equal(span(), other.span());
-}
-
 CacheEntries deterministic_cache_entries(Platform& platform, uint32_t leaf) {
   CacheEntries list;
   for (uint32_t subleaf = 0; subleaf < kMaxCacheSubleaves; ++subleaf) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/cache_entries.h"
 #include "platform/platform.h"
 
 namespace tavrik {
@@ -47,35 +48,6 @@ uint32_t descriptor_kb(std::span<const DescriptorSize> table, uint8_t descriptor
 // Size in KB of one leaf-4 entry: ways x partitions x line size x sets / 1024.
 uint64_t leaf4_cache_size(uint32_t ebx, uint32_t ecx);
 
-// A size in KB as the 32-bit cache fields hold it (larger sizes saturate).
-inline uint32_t cache_field_kb(uint64_t kb) {
-  return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(kb);
-}
-
-// Subleaves a deterministic cache walk reads at most; a processor that never
-// reports type 0 ends there as if it had.
-inline constexpr uint32_t kMaxCacheSubleaves = 64;
-
-// One entry of a deterministic cache leaf.
-struct CacheEntry {
-  uint8_t kind = 0;      // EAX bits 0-7: the type (bits 0-4) and the level (bits 5-7)
-  uint32_t kb = 0;       // the leaf-4 size, saturated to 32 bits
-  uint32_t sharing = 0;  // logical processors sharing it: EAX bits 14-25, plus 1
-
-  uint8_t level() const { return static_cast<uint8_t>(kind >> 5); }
-  uint8_t type() const { return static_cast<uint8_t>(kind & 0x1F); }
-  bool operator==(const CacheEntry&) const = default;
-};
-
-struct CacheEntries {
-  std::array<CacheEntry, kMaxCacheSubleaves> entries = {};
-  uint32_t count = 0;
-  // Only of a named object: the span of a temporary would outlive it.
-  std::span<const CacheEntry> span() const& { return {entries.data(), count}; }
-  std::span<const CacheEntry> span() const&& = delete;
-  bool operator==(const CacheEntries& other) const;
-};
-
 // Executes the deterministic cache leaf (4, or 0x8000001D) with subleaf 0,
 // 1, 2, ... up to the first entry of type 0 (EAX bits 0-4), at most 64.
 CacheEntries deterministic_cache_entries(Platform& platform, uint32_t leaf);
@@ -86,12 +58,6 @@ uint32_t leaf4_handover_kb(Platform& platform, uint32_t max_std_leaf, uint8_t ki
 
 // The size of the last entry of the kind, or `otherwise` without one.
 uint32_t last_entry_kb(const CacheEntries& entries, uint8_t kind, uint32_t otherwise);
-
-// Kind bytes of the leaf-4 entries the steps look for.
-inline constexpr uint8_t kKindL1Data = 0x21;
-inline constexpr uint8_t kKindL1Instruction = 0x22;
-inline constexpr uint8_t kKindL2Unified = 0x43;
-inline constexpr uint8_t kKindL3Unified = 0x63;
 
 // The descriptor that hands the size over to leaf 4.
 inline constexpr uint8_t kDescriptorUseLeaf4 = 0xFF;

@@ -16,4 +16,27 @@ namespace tavrik {
 // it. Without CPUID, the settings alone.
 CpuidDump collect_all_processor_dump(RunContext& ctx);
 
+// One row of the debug dump: a level and the registers its subleaf gave
+// (the subleaf is not shown: the rows of further subleaves repeat the
+// level).
+struct DebugRow {
+  uint32_t level = 0;
+  CpuidRegs regs;
+};
+
+// What the debug dump writes beyond the record: the operating system's
+// version record and counter frequency, and the raw levels in three groups.
+struct DebugDump {
+  OsVersionInfo version;           // zeroed where the query fails
+  uint64_t counter_hz = 0;         // 0 where the query fails
+  std::vector<DebugRow> standard;  // levels 0 to 7 and 0xB
+  std::vector<DebugRow> extended;  // 0x80000000 to 0x80000008, 0x8000001D, 0x8000001E
+  bool has_centaur = false;        // the vendor has the Centaur levels
+  std::vector<DebugRow> centaur;   // 0xC0000000 to 0xC0000005
+};
+
+// The debug dump's facts, read on the processor the thread is bound to
+// after detection, by the record's vendor and highest leaves.
+DebugDump collect_debug_dump(RunContext& ctx);
+
 }  // namespace tavrik

@@ -18,6 +18,7 @@ void detect_l1_cache(RunContext& ctx);      // l1_kb
 void detect_l2_cache(RunContext& ctx);      // l2_kb, l2_sharing
 void detect_l3_cache(RunContext& ctx);      // l3_kb
 void count_processors(RunContext& ctx);     // threads, cores, htt, physical_cpus, ...
+void settle_cache_lines(RunContext& ctx);   // l2_instances, l1_line, l2_line, l3_line
 
 // Called by count_processors at fixed points. count_threads asks the
 // operating system for its logical processors (threads, group_count), by
@@ -25,12 +26,6 @@ void count_processors(RunContext& ctx);     // threads, cores, htt, physical_cpu
 void count_threads(RunContext& ctx);
 void survey_apic_ids(RunContext& ctx);
 void correct_core_count(RunContext& ctx);
-
-// A survey is complete when it recorded at least as many IDs as the system
-// has logical processors. An incomplete one (a restricted affinity mask, a
-// processor the thread could not be bound to, more than 32 processors or
-// more than one group) can neither count the cores nor describe them.
-bool survey_is_complete(const ProcessorState& state);
 
 // The cache sizes that the leaves of the processor the thread is on give,
 // by the record's vendor, signature and highest leaves; the steps store

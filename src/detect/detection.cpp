@@ -15,13 +15,14 @@ void run_detection_steps(RunContext& ctx) {
   detect_l2_cache(ctx);
   detect_l3_cache(ctx);
   count_processors(ctx);
+  settle_cache_lines(ctx);
 }
 
 }  // namespace
 
 void detect_processor(RunContext& ctx) {
   run_detection_steps(ctx);
-  if (!ctx.state.mixed_cores) {
+  if (!ctx.state.survey.mixed) {
     return;
   }
   // The snapshot and the cache steps read the processor the run started on,
@@ -30,7 +31,7 @@ void detect_processor(RunContext& ctx) {
   // where it always ends, so every later CPUID of the run reads the same
   // processor as well. Where the thread cannot be bound, the first pass
   // stands.
-  if (ctx.platform.set_thread_affinity_mask(uint64_t{1} << ctx.state.first_processor) == 0) {
+  if (ctx.platform.set_thread_affinity_mask(uint64_t{1} << ctx.state.survey.first_processor) == 0) {
     return;
   }
   ctx.state = ProcessorState{};

@@ -122,8 +122,8 @@ void read_extended_facts(RunContext& ctx) {
   // The revision of the processor the record is bound to: the first one the
   // survey visited of the first core kind (processor 0 where it visited
   // none).
-  facts.has_microcode =
-      microcode_revision_of(p.microcode_revision(s.first_processor), s.vendor, facts.microcode);
+  facts.has_microcode = microcode_revision_of(p.microcode_revision(s.survey.first_processor),
+                                              s.vendor, facts.microcode);
   ctx.state.extended = facts;
 }
 

@@ -1,7 +1,7 @@
 // Processor, core and thread counts: logical processors from the operating
 // system, cores and Hyper-Threading from CPUID, physical processors from both.
-#include "detect/core_kinds.h"
 #include "detect/detect.h"
+#include "detect/survey.h"
 
 namespace tavrik {
 
@@ -240,7 +240,7 @@ void count_processors(RunContext& ctx) {
   } else {
     count_physical_processors(s);
   }
-  describe_packages(s);
+  s.package = describe_packages(s);
 }
 
 }  // namespace tavrik

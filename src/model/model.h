@@ -2,6 +2,7 @@
 // and the product-class refinement.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -49,6 +50,20 @@ const char* model_text(const ProcessorState& state, NameForm form);
 // Whether cpu_name holds `key` (case significant) before its first NUL and
 // within its 48 bytes.
 bool brand_contains(const ProcessorState& state, const char* key);
+
+// The processor's name text: the name string from its first non-space
+// character, or for an older Intel processor without name string the legacy
+// name of its brand index. `present` is false when there is none at all (the
+// standard report then writes no name line); a present text may be empty.
+struct NameText {
+  bool present = false;
+  const char* text = "";
+  size_t length = 0;  // the text need not end in a NUL
+};
+NameText processor_name_text(const ProcessorState& state);
+
+// The legacy brand-index name; empty for a value without a name.
+const char* legacy_brand_name(uint8_t brand_index);
 
 // Works out the product class (bits 28-31 of cpuid_sign) for Intel and AMD.
 // The Intel rules measure the clock for two signatures; the outcome of that

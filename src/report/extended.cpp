@@ -1,10 +1,10 @@
 // The extended report (/E): the verbose report, then what the processor and
-// the operating system say beyond it: the hypervisor, the x86-64 level, the
-// state the operating system has enabled and every CPUID feature flag.
+// the operating system say beyond it: the survey, the core kinds, the
+// microarchitecture, the microcode revision, the hypervisor, the x86-64
+// level, the state the operating system has enabled and every CPUID feature
+// flag.
 #include <string>
 
-#include "core/console.h"
-#include "detect/extended_facts.h"
 #include "report/report.h"
 #include "report/report_pieces.h"
 
@@ -12,16 +12,15 @@ namespace tavrik {
 
 namespace {
 
-std::string level_text(const ProcessorState& facts) {
-  const X86Level usable = usable_level(facts);
-  const X86Level processor = processor_level(facts);
-  if (processor == X86Level::none) {
+std::string level_text(const Facts& f) {
+  if (f.processor_level == X86Level::none) {
     return "None (a 32-bit processor)";
   }
-  std::string text = level_name(usable);
-  if (processor > usable) {
+  std::string text = level_name(f.level);
+  if (f.processor_level > f.level) {
     // "x86-64-v4" without its "x86-64-".
-    text += std::string(" (the processor has ") + (level_name(processor) + 7) + "; OS state off)";
+    text += std::string(" (the processor has ") + (level_name(f.processor_level) + 7) +
+            "; OS state off)";
   }
   return text;
 }
@@ -34,57 +33,50 @@ std::string avx10_text(const Avx10& avx10) {
   return avx10.vector_lengths == 0 ? text : text + "-bit vectors";
 }
 
-std::string os_state_text(const ExtendedFacts& facts) {
-  if (!facts.has_xcr0) {
+std::string os_state_text(const Facts& f) {
+  if (!f.has_xcr0) {
     return "None (XSAVE not enabled by the OS)";
   }
   std::string text;
-  for (const StateGroup& group : state_groups()) {
-    if (state_enabled(facts, group)) {
-      text += group.name;
-      text += ' ';
-    }
+  for (const StateGroup* group : f.os_state) {
+    text += group->name;
+    text += ' ';
   }
-  return (text.empty() ? "None " : text) + "(XCR0=0x" + upper_hex(facts.xcr0, 16) + ")";
+  return (text.empty() ? "None " : text) + "(XCR0=" + f.xcr0 + ")";
 }
 
-std::string flags_text(const ProcessorState& facts) {
+std::string flags_text(const Facts& f) {
   std::string text;
-  for (const FeatureFlag& flag : feature_flags()) {
-    if (has_flag(facts, flag)) {
-      text += text.empty() ? "" : " ";
-      text += flag.name;
-    }
+  for (const char* name : f.flags) {
+    text += text.empty() ? "" : " ";
+    text += name;
   }
   return text.empty() ? "None" : text;
 }
 
 }  // namespace
 
-void report_extended(RunContext& ctx) {
-  report_standard(ctx);
-  read_extended_facts(ctx);
-  const ExtendedFacts& facts = ctx.state.extended;
-
-  write_wrapped_line(ctx, "Processors surveyed", survey_text(ctx.state), BreakAt::blank);
-  write_wrapped_line(ctx, "Core kinds", core_kinds_text(ctx.state), BreakAt::plus);
-  write_wrapped_line(ctx, "Microarchitecture", microarchitecture_text(ctx.state), BreakAt::plus);
-  write_text(ctx, " Microcode revision  : ");
-  write_text(ctx, facts.has_microcode ? ("0x" + upper_hex(facts.microcode, 8)).c_str() : "Unknown");
-  write_text(ctx, kCrLf);
-  write_text(ctx, " Hypervisor          : ");
-  if (facts.has_hypervisor) {
-    write_bytes(ctx, facts.hypervisor.data(), facts.hypervisor_length);
+void report_extended(const Facts& f, Output& out) {
+  report_standard(f, out);
+  write_wrapped_line(out, "Processors surveyed", survey_text(f), BreakAt::blank);
+  write_wrapped_line(out, "Core kinds", core_kinds_text(f), BreakAt::plus);
+  write_wrapped_line(out, "Microarchitecture", microarchitecture_text(f), BreakAt::plus);
+  write_text(out, " Microcode revision  : ");
+  write_text(out, f.microcode.empty() ? "Unknown" : f.microcode.c_str());
+  write_text(out, kCrLf);
+  write_text(out, " Hypervisor          : ");
+  if (f.has_hypervisor) {
+    write_bytes(out, f.hypervisor.data(), f.hypervisor.size());
   } else {
-    write_text(ctx, "None");
+    write_text(out, "None");
   }
-  write_text(ctx, kCrLf);
-  write_wrapped_line(ctx, "x86-64 level", level_text(ctx.state), BreakAt::blank);
-  if (const Avx10 avx10 = avx10_of(ctx.state); avx10.present) {
-    write_wrapped_line(ctx, "AVX10 version", avx10_text(avx10), BreakAt::blank);
+  write_text(out, kCrLf);
+  write_wrapped_line(out, "x86-64 level", level_text(f), BreakAt::blank);
+  if (f.avx10.present) {
+    write_wrapped_line(out, "AVX10 version", avx10_text(f.avx10), BreakAt::blank);
   }
-  write_wrapped_line(ctx, "OS-enabled state", os_state_text(facts), BreakAt::blank);
-  write_wrapped_line(ctx, "CPUID flags", flags_text(ctx.state), BreakAt::blank);
+  write_wrapped_line(out, "OS-enabled state", os_state_text(f), BreakAt::blank);
+  write_wrapped_line(out, "CPUID flags", flags_text(f), BreakAt::blank);
 }
 
 }  // namespace tavrik

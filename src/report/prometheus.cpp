@@ -4,11 +4,7 @@
 // format requires, on every platform.
 #include <string>
 
-#include "core/console.h"
-#include "detect/clock.h"
-#include "detect/extended_facts.h"
-#include "model/model.h"
-#include "report/features.h"
+#include "platform/text_bytes.h"
 #include "report/report.h"
 #include "report/report_pieces.h"
 
@@ -30,11 +26,8 @@ std::string label_value(const char* text, size_t length) {
       out += "\\n";
     } else if (byte < 0x20 || byte == 0x7F) {
       out += ' ';
-    } else if (byte >= 0x80) {
-      out += static_cast<char>(0xC0 | (byte >> 6));
-      out += static_cast<char>(0x80 | (byte & 0x3F));
     } else {
-      out += static_cast<char>(byte);
+      append_utf8(out, byte);
     }
   }
   return out;
@@ -71,32 +64,26 @@ void add_label(std::string& labels, const char* name, const std::string& value) 
 }
 
 // The identification texts; a text the program does not have is empty.
-std::string info_labels(RunContext& ctx, const char* release_version) {
+std::string info_labels(const Facts& f, const char* release_version) {
   std::string labels;
-  const ProcessorState& s = ctx.state;
-  const bool known = ctx.platform.cpuid_supported();
-  const ExtendedFacts& facts = s.extended;
-  std::string vendor, model, name, signature, codename, level, hypervisor, microcode;
-  if (known) {
-    vendor = label_value(vendor_name(s));
-    if (is_recognised(s.vendor)) {
-      model = label_value(model_text(s, NameForm::long_form));
+  std::string vendor, model, name, signature, codename, level, hypervisor;
+  if (f.has_cpuid) {
+    vendor = label_value(f.vendor_name);
+    if (f.recognised) {
+      model = label_value(f.model_long);
     }
-    if (const NameText text = processor_name_text(s); text.present) {
-      name = label_value(text.text, text.length);
+    if (f.name_present) {
+      name = label_value(f.name);
     }
-    signature = "0x" + signature_digits(s);
-    if (const Microarchitecture* row = record_microarchitecture(s); row != nullptr) {
-      codename = label_value(row->codename);
+    signature = "0x" + f.signature.digits;
+    if (f.microarchitecture != nullptr) {
+      codename = label_value(f.microarchitecture->codename);
     }
-    if (const char* text = level_name(usable_level(s)); text != nullptr) {
+    if (const char* text = level_name(f.level); text != nullptr) {
       level = text;
     }
-    if (facts.has_hypervisor) {
-      hypervisor = label_value(facts.hypervisor.data(), facts.hypervisor_length);
-    }
-    if (facts.has_microcode) {
-      microcode = "0x" + upper_hex(facts.microcode, 8);
+    if (f.has_hypervisor) {
+      hypervisor = label_value(f.hypervisor);
     }
   }
   add_label(labels, "vendor", vendor);
@@ -106,25 +93,9 @@ std::string info_labels(RunContext& ctx, const char* release_version) {
   add_label(labels, "codename", codename);
   add_label(labels, "x86_64_level", level);
   add_label(labels, "hypervisor", hypervisor);
-  add_label(labels, "microcode", microcode);
+  add_label(labels, "microcode", f.microcode);
   add_label(labels, "version", label_value(release_version));
   return labels;
-}
-
-// The standard report's speed in hertz; false under /C, without a
-// time-stamp counter or a value.
-bool clock_hertz(RunContext& ctx, uint64_t& hertz) {
-  ProcessorState& s = ctx.state;
-  if (ctx.options.has(kCpuidOnly) || !has_flag(s, flag::kTsc)) {
-    return false;
-  }
-  measure_clock_speed(ctx);
-  if (s.speed_mhz == 0) {
-    return false;
-  }
-  const uint64_t tenths = ctx.options.has(kRegistrySpeed) ? 0 : s.speed_tenths;
-  hertz = uint64_t{s.speed_mhz} * 1000000 + tenths * 100000;
-  return true;
 }
 
 // Every cache of a line added, in bytes; false for Unknown and None.
@@ -133,8 +104,7 @@ bool line_bytes(const CacheLine& line, uint64_t& bytes) {
     return false;
   }
   uint64_t kb = 0;
-  for (uint8_t i = 0; i < line.groups.count; ++i) {
-    const CacheGroup& group = line.groups.groups[i];
+  for (const CacheGroup& group : line.groups) {
     kb += uint64_t{line.counted ? group.count : 1} * group.kb;
   }
   bytes = kb * 1024;
@@ -143,51 +113,43 @@ bool line_bytes(const CacheLine& line, uint64_t& bytes) {
 
 }  // namespace
 
-void report_prometheus(RunContext& ctx, const char* release_version) {
-  ProcessorState& s = ctx.state;
-  const bool known = ctx.platform.cpuid_supported();
-  if (known) {
-    // A failed measurement writes no line here, as in XML.
-    refine_product_class(ctx);
-    read_extended_facts(ctx);
-  }
+void report_prometheus(const Facts& f, Output& out_sink, const char* release_version) {
   std::string out;
   add_help(out, "tavrik32_info",
            "Processor identification; the labels hold the texts, the value is 1.");
-  add_sample(out, "tavrik32_info", info_labels(ctx, release_version), 1);
-  if (!known) {
-    write_bytes(ctx, out.data(), out.size());
+  add_sample(out, "tavrik32_info", info_labels(f, release_version), 1);
+  if (!f.has_cpuid) {
+    write_bytes(out_sink, out.data(), out.size());
     return;
   }
 
-  if (uint64_t hertz = 0; clock_hertz(ctx, hertz)) {
+  if (f.speed_hertz != 0) {
     add_help(out, "tavrik32_clock_hertz", "Internal clock speed, in hertz.");
-    add_sample(out, "tavrik32_clock_hertz", "", hertz);
+    add_sample(out, "tavrik32_clock_hertz", "", f.speed_hertz);
   }
   add_help(out, "tavrik32_packages", "Physical processors.");
-  add_sample(out, "tavrik32_packages", "", s.physical_cpus);
+  add_sample(out, "tavrik32_packages", "", f.packages);
   add_help(out, "tavrik32_cores", "Cores per physical processor.");
-  add_sample(out, "tavrik32_cores", "", s.cores);
+  add_sample(out, "tavrik32_cores", "", f.cores);
   add_help(out, "tavrik32_threads", "Logical processors.");
-  add_sample(out, "tavrik32_threads", "", s.threads);
+  add_sample(out, "tavrik32_threads", "", f.threads);
 
-  if (s.core_kind_count != 0) {
+  if (!f.core_kinds.empty()) {
     add_help(out, "tavrik32_kind_cores", "Cores of each core kind, from a complete survey.");
-    for (uint8_t i = 0; i < s.core_kind_count; ++i) {
+    for (const KindFacts& k : f.core_kinds) {
       std::string labels;
-      add_label(labels, "kind",
-                s.core_kind_count == 1 ? "uniform" : core_kind_name(s.core_kinds[i].kind));
-      add_sample(out, "tavrik32_kind_cores", labels, s.core_kinds[i].cores);
+      add_label(labels, "kind", k.label);
+      add_sample(out, "tavrik32_kind_cores", labels, k.cores);
     }
   }
 
   // The levels whose lines give sizes (the L3 where the verbose report has
   // its line); none, no metric.
   std::string caches;
-  const CacheLine lines[] = {l1_line(s), l2_line(s), l3_line(s)};
+  const CacheLine* const lines[] = {&f.l1, &f.l2, &f.l3};
   const char* const levels[] = {"l1", "l2", "l3"};
   for (size_t i = 0; i < 3; ++i) {
-    if (uint64_t bytes = 0; (i < 2 || has_l3_line(s)) && line_bytes(lines[i], bytes)) {
+    if (uint64_t bytes = 0; (i < 2 || f.l3_shown) && line_bytes(*lines[i], bytes)) {
       std::string labels;
       add_label(labels, "level", levels[i]);
       add_sample(caches, "tavrik32_cache_bytes", labels, bytes);
@@ -202,18 +164,20 @@ void report_prometheus(RunContext& ctx, const char* release_version) {
 
   add_help(out, "tavrik32_x86_64_level",
            "Usable x86-64 level: 0 none, 1 baseline, 2 to 4 for v2 to v4.");
-  add_sample(out, "tavrik32_x86_64_level", "", static_cast<uint64_t>(usable_level(s)));
+  add_sample(out, "tavrik32_x86_64_level", "", static_cast<uint64_t>(f.level));
 
   add_help(out, "tavrik32_feature", "The 21 features of the XML report, 1 when present.");
-  for (const Feature& feature : feature_table()) {
-    if (feature.xml_tag == nullptr) {
+  const std::span<const Feature> table = feature_table();
+  for (size_t i = 0; i < table.size(); ++i) {
+    const char* tag = table[i].xml_tag;
+    if (tag == nullptr) {
       continue;
     }
     std::string labels;
-    add_label(labels, "name", feature.xml_tag[0] == '_' ? feature.xml_tag + 1 : feature.xml_tag);
-    add_sample(out, "tavrik32_feature", labels, feature_flag(ctx, feature) ? 1 : 0);
+    add_label(labels, "name", tag[0] == '_' ? tag + 1 : tag);
+    add_sample(out, "tavrik32_feature", labels, f.features[i].set ? 1 : 0);
   }
-  write_bytes(ctx, out.data(), out.size());
+  write_bytes(out_sink, out.data(), out.size());
 }
 
 }  // namespace tavrik

@@ -1,8 +1,5 @@
 // The one-line forms: vendor, short model name and speed (/S), or the speed
 // alone (/F). Neither ends its output with a line end.
-#include "core/console.h"
-#include "detect/clock.h"
-#include "model/model.h"
 #include "report/report.h"
 #include "report/report_pieces.h"
 
@@ -12,41 +9,41 @@ namespace {
 
 // The speed in whole MHz, or nothing more when the measurement gave no value
 // (its failure line, if any, is then the end of the output).
-bool write_measured_mhz(RunContext& ctx) {
-  write_clock_failure(ctx, measure_clock_speed(ctx));
-  if (ctx.state.speed_mhz == 0) {
+bool write_measured_mhz(const Facts& f, Output& out) {
+  write_clock_failure(out, f.speed.outcome);
+  if (f.speed.mhz == 0) {
     return false;
   }
-  write_decimal(ctx, whole_mhz(ctx.state));
+  write_decimal(out, f.speed.whole_mhz());
   return true;
 }
 
 }  // namespace
 
-void report_short(RunContext& ctx) {
+void report_short(const Facts& f, Output& out) {
   // A failed measurement inside refinement leaves its line first.
-  write_clock_failure(ctx, refine_product_class(ctx));
-  write_vendor_and_model(ctx, NameForm::short_form);
-  if (ctx.options.has(kCpuidOnly)) {
+  write_clock_failure(out, f.refinement_clock.outcome);
+  write_vendor_and_model(out, f, NameForm::short_form);
+  if (f.options.has(kCpuidOnly)) {
     return;
   }
-  write_text(ctx, " ");
-  if (!has_flag(ctx.state, flag::kTsc)) {
-    write_text(ctx, "No TSC");
+  write_text(out, " ");
+  if (!f.has_tsc) {
+    write_text(out, "No TSC");
     return;
   }
-  if (write_measured_mhz(ctx)) {
-    write_text(ctx, "MHz");
+  if (write_measured_mhz(f, out)) {
+    write_text(out, "MHz");
   }
 }
 
-void report_frequency(RunContext& ctx) {
+void report_frequency(const Facts& f, Output& out) {
   // No refinement, no model, and /C does not stop the measurement here.
-  if (!has_flag(ctx.state, flag::kTsc)) {
-    write_text(ctx, "No TSC");
+  if (!f.has_tsc) {
+    write_text(out, "No TSC");
     return;
   }
-  write_measured_mhz(ctx);
+  write_measured_mhz(f, out);
 }
 
 }  // namespace tavrik

@@ -1,8 +1,4 @@
 // The standard report, normal and verbose.
-#include "core/console.h"
-#include "detect/clock.h"
-#include "model/model.h"
-#include "report/features.h"
 #include "report/report.h"
 #include "report/report_pieces.h"
 
@@ -21,160 +17,126 @@ constexpr const char* kSignatureLegend =
     "                       |+- Ext. Model: Extends the Base Model to an 8-bit value\r\n"
     "                       +- Ext. Family: Extends the Base Family value\r\n";
 
-void write_speed_line(RunContext& ctx) {
-  ProcessorState& s = ctx.state;
-  write_text(ctx, " Internal CPU speed  : ");
-  if (!has_flag(s, flag::kTsc)) {
-    write_text(ctx, " Unable to measure; No TSC\r\n");
+void write_speed_line(const Facts& f, Output& out) {
+  write_text(out, " Internal CPU speed  : ");
+  if (!f.has_tsc) {
+    write_text(out, " Unable to measure; No TSC\r\n");
     return;
   }
-  // Measured afresh, even when refinement measured before. A failure line
-  // ends the line; a silent "no value" leaves it to us.
-  if (write_clock_failure(ctx, measure_clock_speed(ctx))) {
+  // A failure line ends the line; a silent "no value" leaves it to us.
+  if (write_clock_failure(out, f.speed.outcome)) {
     return;
   }
-  if (s.speed_mhz == 0) {
-    write_text(ctx, kCrLf);
-    return;
+  if (!f.speed_text.empty()) {
+    write_text(out, f.speed_text.c_str());
+    write_text(out, " MHz");
   }
-  write_decimal(ctx, s.speed_mhz);
-  if (!ctx.options.has(kRegistrySpeed)) {
-    write_text(ctx, ".");
-    write_decimal(ctx, s.speed_tenths);
-  }
-  write_text(ctx, " MHz\r\n");
+  write_text(out, kCrLf);
 }
 
 // One line per feature the processor's generation and vendor call for; the
 // first carries the label of the list.
-void write_feature_lines(RunContext& ctx) {
+void write_feature_lines(const Facts& f, Output& out) {
   bool first = true;
-  for (const Feature& feature : feature_table()) {
-    if (!shows_feature_line(ctx.state, feature)) {
+  const std::span<const Feature> table = feature_table();
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (!f.features[i].line) {
       continue;
     }
-    write_text(ctx, first ? " CPU Features        : " : "                       ");
+    write_text(out, first ? " CPU Features        : " : "                       ");
     first = false;
-    write_text(ctx, feature.label);
-    write_text(ctx, ": ");
-    write_yes_no(ctx, feature_flag(ctx, feature));
+    write_text(out, table[i].label);
+    write_text(out, ": ");
+    write_yes_no(out, f.features[i].set);
   }
-}
-
-bool extension_shown(RunContext& ctx, const Feature& feature, bool sse, bool sse2) {
-  switch (feature.extension_rule) {
-    case ExtensionRule::none:
-      return false;
-    case ExtensionRule::first_line:
-    case ExtensionRule::second_line:
-      return feature_flag(ctx, feature);
-    case ExtensionRule::under_sse:
-      return sse && feature_flag(ctx, feature);
-    case ExtensionRule::under_sse2:
-      return sse && sse2 && feature_flag(ctx, feature);
-    case ExtensionRule::under_sse2_amd:
-      return sse && sse2 && vendor_rules(ctx.state.vendor).amd_lines && feature_flag(ctx, feature);
-  }
-  return false;
 }
 
 // The extensions on one line, or "None" without MMX, SSE and SSE2; a second
 // line follows only with AES, AVX or F16C.
-void write_extension_line(RunContext& ctx) {
-  const ProcessorState& s = ctx.state;
-  write_text(ctx, " Instr set extensions: ");
-  bool any = false;
-  bool second_line = false;
-  for (const Feature& feature : feature_table()) {
-    any = any || (feature.opens_line && feature_flag(ctx, feature));
-    second_line = second_line || (feature.opens_second_line && feature_flag(ctx, feature));
-  }
-  if (!any) {
-    write_text(ctx, "None\r\n");
+void write_extension_line(const Facts& f, Output& out) {
+  write_text(out, " Instr set extensions: ");
+  if (!f.extensions_any) {
+    write_text(out, "None\r\n");
     return;
   }
-  const bool sse = has_flag(s, flag::kSse);
-  const bool sse2 = has_flag(s, flag::kSse2);
   bool second_line_open = false;
-  for (const Feature& feature : feature_table()) {
-    if (feature.extension_rule == ExtensionRule::second_line) {
-      if (!second_line) {
+  const std::span<const Feature> table = feature_table();
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i].extension_rule == ExtensionRule::second_line) {
+      if (!f.extensions_second_line) {
         continue;
       }
       if (!second_line_open) {
-        write_text(ctx, ",\r\n                      ");
+        write_text(out, ",\r\n                      ");
         second_line_open = true;
       }
     }
-    if (extension_shown(ctx, feature, sse, sse2)) {
-      write_text(ctx, feature.extension);
+    if (f.features[i].extension) {
+      write_text(out, table[i].extension);
     }
   }
-  write_text(ctx, kCrLf);
+  write_text(out, kCrLf);
 }
 
-void write_cache_lines(RunContext& ctx) {
-  const ProcessorState& s = ctx.state;
-  write_text(ctx, " Size of L1 cache    : ");
-  write_l1_text(ctx);
-  write_text(ctx, kCrLf);
-  write_text(ctx, " Integrated L2 cache : ");
-  write_l2_text(ctx);
-  write_text(ctx, kCrLf);
-  if (has_l3_line(s)) {
-    write_text(ctx, " Integrated L3 cache : ");
-    write_l3_text(ctx);
-    write_text(ctx, kCrLf);
+void write_cache_lines(const Facts& f, Output& out) {
+  write_text(out, " Size of L1 cache    : ");
+  write_cache_line(out, f.l1);
+  write_text(out, kCrLf);
+  write_text(out, " Integrated L2 cache : ");
+  write_cache_line(out, f.l2);
+  write_text(out, kCrLf);
+  if (f.l3_shown) {
+    write_text(out, " Integrated L3 cache : ");
+    write_cache_line(out, f.l3);
+    write_text(out, kCrLf);
   }
 }
 
 }  // namespace
 
-void report_standard(RunContext& ctx) {
-  ProcessorState& s = ctx.state;
+void report_standard(const Facts& f, Output& out) {
   // Before the first line: a failed measurement inside refinement leaves its
   // line here.
-  write_clock_failure(ctx, refine_product_class(ctx));
+  write_clock_failure(out, f.refinement_clock.outcome);
 
-  write_text(ctx, " CPU Vendor and Model: ");
-  write_vendor_and_model(ctx, NameForm::long_form);
-  write_text(ctx, kCrLf);
+  write_text(out, " CPU Vendor and Model: ");
+  write_vendor_and_model(out, f, NameForm::long_form);
+  write_text(out, kCrLf);
 
-  if (!ctx.options.has(kCpuidOnly)) {
-    write_speed_line(ctx);
+  if (!f.options.has(kCpuidOnly)) {
+    write_speed_line(f, out);
   }
 
-  write_text(ctx, " System CPU count    : ");
-  write_decimal(ctx, s.physical_cpus);
-  write_text(ctx, " Physical CPU(s), ");
-  write_decimal(ctx, s.cores);
-  write_text(ctx, " Core(s) per CPU, ");
-  write_decimal(ctx, s.threads);
-  write_text(ctx, " Thread(s)\r\n");
+  write_text(out, " System CPU count    : ");
+  write_decimal(out, f.packages);
+  write_text(out, " Physical CPU(s), ");
+  write_decimal(out, f.cores);
+  write_text(out, " Core(s) per CPU, ");
+  write_decimal(out, f.threads);
+  write_text(out, " Thread(s)\r\n");
 
-  write_text(ctx, " CPU-ID Vendor string: ");
-  write_bytes(ctx, s.vendor_string.data(), s.vendor_string.size());
-  write_text(ctx, kCrLf);
+  write_text(out, " CPU-ID Vendor string: ");
+  write_bytes(out, f.vendor_string.data(), f.vendor_string.size());
+  write_text(out, kCrLf);
 
-  const NameText name = processor_name_text(s);
-  if (name.present) {
-    write_text(ctx, " CPU-ID Name string  : ");
-    write_bytes(ctx, name.text, name.length);
-    write_text(ctx, kCrLf);
+  if (f.name_present) {
+    write_text(out, " CPU-ID Name string  : ");
+    write_bytes(out, f.name.data(), f.name.size());
+    write_text(out, kCrLf);
   }
 
-  write_text(ctx, " CPU-ID Signature    : ");
-  signature_text(ctx);
-  write_text(ctx, kCrLf);
+  write_text(out, " CPU-ID Signature    : ");
+  write_text(out, f.signature.digits.c_str());
+  write_text(out, kCrLf);
 
   // The extended report is the verbose one with more lines after it.
-  if (!ctx.options.has(kVerbose) && !ctx.options.has(kExtended)) {
-    write_text(ctx, kSignatureLegend);
+  if (!f.options.has(kVerbose) && f.form != ReportForm::extended) {
+    write_text(out, kSignatureLegend);
     return;
   }
-  write_feature_lines(ctx);
-  write_extension_line(ctx);
-  write_cache_lines(ctx);
+  write_feature_lines(f, out);
+  write_extension_line(f, out);
+  write_cache_lines(f, out);
 }
 
 }  // namespace tavrik

@@ -2,10 +2,6 @@
 // test, and the report between the prologue and the end of the document.
 #include <cstring>
 
-#include "core/console.h"
-#include "detect/clock.h"
-#include "model/model.h"
-#include "report/features.h"
 #include "report/report.h"
 #include "report/report_pieces.h"
 
@@ -17,7 +13,7 @@ namespace {
 // references, and a byte outside printable ASCII (invalid in the declared
 // encoding) as "?". The name string is the one text that the processor
 // supplies; a vendor name ("DM&P ") and a model text may hold an ampersand.
-void write_escaped(RunContext& ctx, const char* text, size_t length) {
+void write_escaped(Output& out, const char* text, size_t length) {
   size_t run_start = 0;
   for (size_t i = 0; i < length; ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -32,67 +28,69 @@ void write_escaped(RunContext& ctx, const char* text, size_t length) {
       replacement = "?";
     }
     if (replacement != nullptr) {
-      write_bytes(ctx, text + run_start, i - run_start);
-      write_text(ctx, replacement);
+      write_bytes(out, text + run_start, i - run_start);
+      write_text(out, replacement);
       run_start = i + 1;
     }
   }
-  write_bytes(ctx, text + run_start, length - run_start);
+  write_bytes(out, text + run_start, length - run_start);
 }
 
 // An element on its own line, indented by two: "  <tag>", its content, then
 // "</tag>" and CR LF.
-void open_element(RunContext& ctx, const char* tag) {
-  write_text(ctx, "  <");
-  write_text(ctx, tag);
-  write_text(ctx, ">");
+void open_element(Output& out, const char* tag) {
+  write_text(out, "  <");
+  write_text(out, tag);
+  write_text(out, ">");
 }
 
-void close_element(RunContext& ctx, const char* tag) {
-  write_text(ctx, "</");
-  write_text(ctx, tag);
-  write_text(ctx, ">\r\n");
+void close_element(Output& out, const char* tag) {
+  write_text(out, "</");
+  write_text(out, tag);
+  write_text(out, ">\r\n");
 }
 
-void write_escaped_element(RunContext& ctx, const char* tag, const char* text) {
-  open_element(ctx, tag);
-  write_escaped(ctx, text, std::strlen(text));
-  close_element(ctx, tag);
+void write_escaped_element(Output& out, const char* tag, const char* text) {
+  open_element(out, tag);
+  write_escaped(out, text, std::strlen(text));
+  close_element(out, tag);
 }
 
-void write_text_element(RunContext& ctx, const char* tag, const char* text) {
-  open_element(ctx, tag);
-  write_text(ctx, text);
-  close_element(ctx, tag);
+void write_text_element(Output& out, const char* tag, const char* text) {
+  open_element(out, tag);
+  write_text(out, text);
+  close_element(out, tag);
 }
 
-void write_decimal_element(RunContext& ctx, const char* tag, uint32_t value) {
-  open_element(ctx, tag);
-  write_decimal(ctx, value);
-  close_element(ctx, tag);
+void write_decimal_element(Output& out, const char* tag, uint32_t value) {
+  open_element(out, tag);
+  write_decimal(out, value);
+  close_element(out, tag);
 }
 
 // The flag elements of the feature table, every one for every processor,
 // on the lines the table ends.
-void write_flag_lines(RunContext& ctx) {
+void write_flag_lines(const Facts& f, Output& out) {
   bool line_open = false;
-  for (const Feature& feature : feature_table()) {
+  const std::span<const Feature> table = feature_table();
+  for (size_t i = 0; i < table.size(); ++i) {
+    const Feature& feature = table[i];
     if (feature.xml_tag == nullptr) {
       continue;
     }
     if (!line_open) {
-      write_text(ctx, "  ");
+      write_text(out, "  ");
       line_open = true;
     }
-    write_text(ctx, "<");
-    write_text(ctx, feature.xml_tag);
-    write_text(ctx, ">");
-    write_one_zero(ctx, feature_flag(ctx, feature));
-    write_text(ctx, "</");
-    write_text(ctx, feature.xml_tag);
-    write_text(ctx, ">");
+    write_text(out, "<");
+    write_text(out, feature.xml_tag);
+    write_text(out, ">");
+    write_one_zero(out, f.features[i].set);
+    write_text(out, "</");
+    write_text(out, feature.xml_tag);
+    write_text(out, ">");
     if (feature.ends_xml_line) {
-      write_text(ctx, kCrLf);
+      write_text(out, kCrLf);
       line_open = false;
     }
   }
@@ -100,61 +98,49 @@ void write_flag_lines(RunContext& ctx) {
 
 }  // namespace
 
-void write_xml_prologue(RunContext& ctx, const char* release_version, const char* maker_notice) {
-  write_text(ctx, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n\n");
-  write_text(ctx, "<tavrik32>\r\n");
-  write_text_element(ctx, "ident", "CPU Identification utility");
-  write_text_element(ctx, "version", release_version);
-  write_text_element(ctx, "copyright", maker_notice);
+void write_xml_prologue(Output& out, const char* release_version, const char* maker_notice) {
+  write_text(out, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n\n");
+  write_text(out, "<tavrik32>\r\n");
+  write_text_element(out, "ident", "CPU Identification utility");
+  write_text_element(out, "version", release_version);
+  write_text_element(out, "copyright", maker_notice);
 }
 
-void report_xml(RunContext& ctx) {
-  ProcessorState& s = ctx.state;
-  refine_product_class(ctx);
+void report_xml(const Facts& f, Output& out) {
+  write_escaped_element(out, "cpu_vendor", f.vendor_long.c_str());
+  write_escaped_element(out, "cpu_model", f.recognised ? f.model_long.c_str() : "Unknown");
 
-  write_escaped_element(ctx, "cpu_vendor", vendor_display_name(s, NameForm::long_form));
-  write_escaped_element(ctx, "cpu_model",
-                        is_recognised(s.vendor) ? model_text(s, NameForm::long_form) : "Unknown");
+  // In XML mode a failed measurement writes no line, here or in refinement,
+  // and the speed is 0.
+  open_element(out, "cpu_speed");
+  write_decimal(out, f.speed.mhz != 0 ? f.speed.whole_mhz() : 0);
+  write_text(out, "</cpu_speed><speed_unit>MHz</speed_unit>\r\n");
 
-  // The line starts before the measurement; in XML mode a failure writes no
-  // line, here or in refinement, and the speed is 0.
-  open_element(ctx, "cpu_speed");
-  uint32_t mhz = 0;
-  if (has_flag(s, flag::kTsc) && !ctx.options.has(kCpuidOnly)) {
-    measure_clock_speed(ctx);
-    if (s.speed_mhz != 0) {
-      mhz = whole_mhz(s);
-    }
-  }
-  write_decimal(ctx, mhz);
-  write_text(ctx, "</cpu_speed><speed_unit>MHz</speed_unit>\r\n");
+  open_element(out, "cpu_name");
+  write_escaped(out, f.name.data(), f.name.size());
+  close_element(out, "cpu_name");
 
-  const NameText name = processor_name_text(s);
-  open_element(ctx, "cpu_name");
-  write_escaped(ctx, name.text, name.length);
-  close_element(ctx, "cpu_name");
+  open_element(out, "cpuid_sign");
+  write_text(out, "0x");
+  write_text(out, f.signature.digits.c_str());
+  close_element(out, "cpuid_sign");
 
-  open_element(ctx, "cpuid_sign");
-  write_text(ctx, "0x");
-  signature_text(ctx);
-  close_element(ctx, "cpuid_sign");
+  write_decimal_element(out, "physical_cpus", f.packages);
+  write_decimal_element(out, "cores", f.cores);
+  write_decimal_element(out, "threads", f.threads);
 
-  write_decimal_element(ctx, "physical_cpus", s.physical_cpus);
-  write_decimal_element(ctx, "cores", s.cores);
-  write_decimal_element(ctx, "threads", s.threads);
+  write_flag_lines(f, out);
 
-  write_flag_lines(ctx);
-
-  open_element(ctx, "l1");
-  write_l1_text(ctx);
-  close_element(ctx, "l1");
-  open_element(ctx, "l2");
-  write_l2_text(ctx);
-  close_element(ctx, "l2");
-  open_element(ctx, "l3");
-  write_l3_text(ctx);
-  close_element(ctx, "l3");
-  write_text(ctx, "</tavrik32>\r\n");
+  open_element(out, "l1");
+  write_cache_line(out, f.l1);
+  close_element(out, "l1");
+  open_element(out, "l2");
+  write_cache_line(out, f.l2);
+  close_element(out, "l2");
+  open_element(out, "l3");
+  write_cache_line(out, f.l3);
+  close_element(out, "l3");
+  write_text(out, "</tavrik32>\r\n");
 }
 
 }  // namespace tavrik

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The folders of src/ stand in this order, from the ground up, and a file
 # includes only from its own folder and the folders below it:
-#   platform, core, detect, model, report, control
+#   platform, core, detect, model, facts, report, control
 # (DEVELOPERS.md, "Layout"). Every quoted include names its folder first.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-order=(platform core detect model report control)
+order=(platform core detect model facts report control)
 rank_of() {
   local i
   for i in "${!order[@]}"; do

@@ -183,7 +183,7 @@ TEST(ClockSpeed, ShortIntervalGivesNoValueAndNoLine) {
   Machine m(tsc_machine(), clock_facts(900));
   EXPECT_EQ(measure_clock_speed(m.ctx).result, ClockResult::measured);
   EXPECT_EQ(m.state.speed_mhz, 0);
-  EXPECT_FALSE(write_clock_failure(m.ctx, {ClockResult::measured}));
+  EXPECT_FALSE(write_clock_failure(m.out, {ClockResult::measured}));
   EXPECT_EQ(m.platform.output(), "");
 }
 
@@ -203,7 +203,7 @@ TEST(ClockSpeed, FailureLines) {
   };
   for (const LineCase& c : cases) {
     Machine m(tsc_machine());
-    EXPECT_EQ(write_clock_failure(m.ctx, c.outcome), *c.line != '\0') << c.line;
+    EXPECT_EQ(write_clock_failure(m.out, c.outcome), *c.line != '\0') << c.line;
     EXPECT_EQ(m.platform.output(), c.line);
   }
 }

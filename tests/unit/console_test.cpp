@@ -11,7 +11,7 @@ using test::Machine;
 
 TEST(Console, NumberWriters) {
   Machine m({});
-  RunContext& ctx = m.ctx;
+  Output& ctx = m.out;
   write_decimal(ctx, 0);
   write_text(ctx, "|");
   write_decimal(ctx, 4294967295u);
@@ -32,8 +32,8 @@ TEST(Console, NumberWriters) {
 
 TEST(Console, BytesAreWrittenUnchanged) {
   Machine m({});
-  write_text(m.ctx, "a\r\nb\n\a");
-  write_bytes(m.ctx, "x\0y", 3);
+  write_text(m.out, "a\r\nb\n\a");
+  write_bytes(m.out, "x\0y", 3);
   EXPECT_EQ(m.platform.output(), std::string("a\r\nb\n\ax\0y", 9));
 }
 

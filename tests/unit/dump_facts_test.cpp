@@ -11,7 +11,6 @@
 
 #include "detect/detect.h"
 #include "machine.h"
-#include "report/report_pieces.h"
 
 namespace tavrik::test {
 namespace {
@@ -99,7 +98,7 @@ constexpr ExpectedDifference kExpectedDifferences[] = {
 
 // The L3 size of the report's line: 0 for None, 0xFFFF for Unknown.
 uint64_t printed_l3_kb(const ProcessorState& s) {
-  const CacheLine line = l3_line(s);
+  const CacheLine& line = s.l3_line;
   switch (line.size) {
     case CacheSize::none:
       return 0;
@@ -108,7 +107,7 @@ uint64_t printed_l3_kb(const ProcessorState& s) {
     case CacheSize::sized:
       break;
   }
-  return line.groups.groups[0].kb;
+  return line.groups[0].kb;
 }
 
 // Differences that only an incomplete survey leaves: the leaf rules' counts
@@ -265,7 +264,7 @@ TEST(DumpFacts, RestrictedAffinityKeepsTheMachineCounts) {
       MachineFacts facts = default_facts(dump);
       facts.affinity = (uint64_t{1} << k) - 1;
       const ProcessorState s = detect(dump, facts);
-      ASSERT_LT(s.apic_count, s.threads) << file << " with " << k << " processors";
+      ASSERT_LT(s.surveyed.size(), s.threads) << file << " with " << k << " processors";
       ++runs;
       if (hybrid(dump)) {
         hybrid_counts.insert({s.cores, s.physical_cpus});

@@ -253,7 +253,7 @@ TEST(ExtendedReport, WrappedLines) {
   };
   for (const Case& c : cases) {
     test::Machine m(test::make_dump({{0, 0, {}}}));
-    write_wrapped_line(m.ctx, "Core kinds", c.value, c.at);
+    write_wrapped_line(m.out, "Core kinds", c.value, c.at);
     EXPECT_EQ(m.platform.output(), c.text) << c.value;
   }
 }

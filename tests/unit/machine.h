@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "control/startup.h"
+#include "core/console.h"
 #include "core/run_context.h"
+#include "detect/detect.h"
+#include "facts/facts.h"
 #include "platform/cpuid_dump.h"
 #include "platform/simulated/replay_settings.h"
 #include "platform/simulated/simulated_platform.h"
@@ -110,6 +113,14 @@ inline std::string line_after(const std::string& report, const std::string& labe
   return report.substr(start, report.find("\r\n", start) - start);
 }
 
+// A survey record of a processor and its APIC ID, for records made by hand.
+inline SurveyedProcessor surveyed_processor(uint32_t number, uint8_t apic_id) {
+  SurveyedProcessor p;
+  p.number = number;
+  p.apic_id = apic_id;
+  return p;
+}
+
 // Runs the whole program and returns everything it wrote.
 inline std::string run_program_on(const CpuidDump& dump, const MachineFacts& facts,
                                   const std::string& options) {
@@ -118,13 +129,25 @@ inline std::string run_program_on(const CpuidDump& dump, const MachineFacts& fac
   return platform.output();
 }
 
-// A context over a fresh record, for testing single steps.
+// A context over a fresh record, for testing single steps; what a form
+// writes to `out` lands in the platform's output.
 struct Machine {
   Machine(CpuidDump dump, MachineFacts facts = {}, uint16_t options = 0)
-      : platform(std::move(dump), std::move(facts)), ctx{state, OptionFlags{options}, platform} {}
+      : platform(std::move(dump), std::move(facts)),
+        ctx{state, OptionFlags{options}, platform},
+        out(platform) {}
   ProcessorState state;
   SimulatedPlatform platform;
   RunContext ctx;
+  ConsoleOutput out;
+
+  // The form's steps on the record as it stands, finished as detection
+  // finishes it (its last step settles the cache lines), and the facts the
+  // form writes.
+  Facts facts_for(ReportForm form) {
+    settle_cache_lines(ctx);
+    return gather_form_facts(ctx, form);
+  }
 };
 
 }  // namespace tavrik::test

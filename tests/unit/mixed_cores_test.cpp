@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "detect/core_kinds.h"
+#include "detect/survey.h"
 #include "machine.h"
 
 namespace tavrik::test {
@@ -118,9 +118,9 @@ TEST(MixedCores, IncompleteSurveyKeepsTheUsualLines) {
 // The groups of a description as the report writes them.
 std::string groups_text(const CacheGroups& groups) {
   std::string text;
-  for (uint8_t i = 0; i < groups.count; ++i) {
-    text += (i == 0 ? "" : " + ") + std::to_string(groups.groups[i].count) + " x " +
-            std::to_string(groups.groups[i].kb) + " KB";
+  for (size_t i = 0; i < groups.size(); ++i) {
+    text += (i == 0 ? "" : " + ") + std::to_string(groups[i].count) + " x " +
+            std::to_string(groups[i].kb) + " KB";
   }
   return text;
 }
@@ -129,8 +129,8 @@ CacheEntry entry(uint8_t kind, uint32_t kb, uint32_t sharing) {
   return {kind, kb, sharing};
 }
 
-VisitedCore core(uint8_t apic_id, uint8_t kind, std::initializer_list<CacheEntry> entries) {
-  VisitedCore c;
+SurveyedProcessor core(uint8_t apic_id, uint8_t kind, std::initializer_list<CacheEntry> entries) {
+  SurveyedProcessor c;
   c.apic_id = apic_id;
   c.kind = kind;
   for (const CacheEntry& e : entries) {
@@ -147,7 +147,7 @@ TEST(MixedCores, DescribeCores) {
   struct Case {
     const char* what;
     CoreLeaves leaves;
-    std::vector<VisitedCore> cores;
+    std::vector<SurveyedProcessor> cores;  // processors 0, 1, 2, ... in this order
     bool mixed;
     uint8_t first;
     const char* l1;
@@ -209,7 +209,11 @@ TEST(MixedCores, DescribeCores) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const CoreDescription d = describe_cores(c.leaves, c.cores);
+    std::vector<SurveyedProcessor> visited = c.cores;
+    for (size_t i = 0; i < visited.size(); ++i) {
+      visited[i].number = static_cast<uint32_t>(i);
+    }
+    const SurveyVerdict d = judge_survey(c.leaves, visited, static_cast<uint32_t>(visited.size()));
     EXPECT_EQ(d.mixed, c.mixed);
     EXPECT_EQ(d.first_processor, c.first);
     EXPECT_EQ(groups_text(d.l1_groups), c.l1);

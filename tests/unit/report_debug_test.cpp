@@ -31,7 +31,7 @@ std::vector<uint32_t> row_levels(const std::string& out) {
 }
 
 std::string dump_of(Machine& m) {
-  debug_dump(m.ctx);
+  debug_dump(m.facts_for(ReportForm::debug), m.out);
   return m.platform.output();
 }
 
@@ -127,9 +127,8 @@ TEST(DebugDump, HeadLines) {
   m.state.os_version = 0x601;
   m.state.is_wow64 = 1;
   m.state.group_count = 2;
-  m.state.apic_count = 9;
   for (uint8_t i = 0; i < 9; ++i) {
-    m.state.apic_ids[i] = static_cast<uint8_t>(i * 0x11 + 0xA);
+    m.state.surveyed.push_back(test::surveyed_processor(i, static_cast<uint8_t>(i * 0x11 + 0xA)));
   }
   const std::string out = dump_of(m);
   EXPECT_EQ(out.substr(0, out.find("\r\n\r\n") + 4),

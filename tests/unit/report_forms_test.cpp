@@ -54,12 +54,12 @@ TEST(OneLineForms, SpeedPart) {
   for (const OneLineCase& c : cases) {
     Machine s(CpuidDump{}, c.facts, c.options);
     s.state.leaf1().edx = c.leaf1_edx;
-    report_short(s.ctx);
+    report_short(s.facts_for(ReportForm::short_line), s.out);
     EXPECT_EQ(s.platform.output(), c.short_form) << c.what;
 
     Machine f(CpuidDump{}, c.facts, c.options);
     f.state.leaf1().edx = c.leaf1_edx;
-    report_frequency(f.ctx);
+    report_frequency(f.facts_for(ReportForm::frequency), f.out);
     EXPECT_EQ(f.platform.output(), c.frequency_form) << c.what;
   }
 }
@@ -78,7 +78,7 @@ TEST(OneLineForms, ShortVendorNames) {
     Machine m(CpuidDump{}, {}, kCpuidOnly);
     m.state.vendor = c.vendor;
     m.state.cpuid_sign = c.sign;
-    report_short(m.ctx);
+    report_short(m.facts_for(ReportForm::short_line), m.out);
     EXPECT_EQ(m.platform.output().rfind(c.prefix, 0), 0u) << m.platform.output();
     if (*c.prefix == '\0') {
       EXPECT_NE(m.platform.output().rfind("Cyrix", 0), 0u) << m.platform.output();
@@ -114,7 +114,7 @@ TEST(XmlReport, SpeedElement) {
   for (const auto& c : cases) {
     Machine m(CpuidDump{}, c.facts, c.options);
     m.state.leaf1().edx = c.leaf1_edx;
-    report_xml(m.ctx);
+    report_xml(m.facts_for(ReportForm::xml), m.out);
     EXPECT_EQ(
         xml_line(m.platform.output(), "cpu_speed"),
         std::string("  <cpu_speed>") + c.speed + "</cpu_speed><speed_unit>MHz</speed_unit>\r\n")
@@ -127,7 +127,7 @@ TEST(XmlReport, SpeedElement) {
 TEST(XmlReport, UnknownVendorAndNoNameText) {
   Machine m(CpuidDump{}, {}, kXml | kCpuidOnly);
   m.state.cpuid_sign = 0x40000F29;
-  report_xml(m.ctx);
+  report_xml(m.facts_for(ReportForm::xml), m.out);
   const std::string out = m.platform.output();
   EXPECT_EQ(xml_line(out, "cpu_vendor"), "  <cpu_vendor></cpu_vendor>\r\n");
   EXPECT_EQ(xml_line(out, "cpu_model"), "  <cpu_model>Unknown</cpu_model>\r\n");
@@ -144,7 +144,7 @@ TEST(XmlReport, NameStringIsEscaped) {
   m.state.max_ext_leaf = 0x80000004;
   const std::string name = "   R&D <x> \xE9\x01\x7F~ok";
   std::copy(name.begin(), name.end(), m.state.cpu_name.begin());
-  report_xml(m.ctx);
+  report_xml(m.facts_for(ReportForm::xml), m.out);
   EXPECT_EQ(xml_line(m.platform.output(), "cpu_name"),
             "  <cpu_name>R&amp;D &lt;x&gt; ???~ok</cpu_name>\r\n");
 }
@@ -161,7 +161,7 @@ TEST(XmlReport, FlagsStandOnTheirOwn) {
   m.state.ext1().ecx = (1u << 6) | (1u << 11);
   m.state.ext1().edx = (1u << 31) | (1u << 20);
   m.state.leaf7().ebx = (1u << 5) | (1u << 29);
-  report_xml(m.ctx);
+  report_xml(m.facts_for(ReportForm::xml), m.out);
   const std::string out = m.platform.output();
   EXPECT_EQ(xml_line(out, "htt"), "  <htt>1</htt><xd>1</xd><_64bit>0</_64bit><vt>0</vt>\r\n");
   EXPECT_EQ(xml_line(out, "mmx"),
@@ -191,7 +191,7 @@ TEST(XmlReport, VirtualizationByVendor) {
     m.state.cpuid_sign = 0x10;
     m.state.leaf1().ecx = c.leaf1_ecx;
     m.state.ext1().ecx = c.ext1_ecx;
-    report_xml(m.ctx);
+    report_xml(m.facts_for(ReportForm::xml), m.out);
     EXPECT_NE(m.platform.output().find(std::string("<vt>") + c.vt + "</vt>"), std::string::npos)
         << static_cast<int>(c.vendor);
   }

@@ -42,7 +42,7 @@ struct Report {
 std::string run(const Report& r) {
   Machine m(r.dump, r.facts, r.options);
   r.set(m.state);
-  report_standard(m.ctx);
+  report_standard(m.facts_for(ReportForm::standard), m.out);
   return "\r\n" + m.platform.output();
 }
 

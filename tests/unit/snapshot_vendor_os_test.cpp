@@ -5,7 +5,6 @@
 
 #include "detect/detect.h"
 #include "machine.h"
-#include "report/report_pieces.h"
 
 namespace tavrik {
 namespace {
@@ -162,8 +161,12 @@ TEST(Vendor, TextsAndTheirNames) {
     const std::string text(c.text, 12);
     EXPECT_EQ(m.state.vendor, c.vendor) << text;
     EXPECT_EQ(std::memcmp(m.state.vendor_string.data(), c.text, 12), 0) << text;
-    EXPECT_STREQ(vendor_display_name(m.state, NameForm::long_form), c.long_name) << text;
-    EXPECT_STREQ(vendor_display_name(m.state, NameForm::short_form), c.short_name) << text;
+    EXPECT_STREQ(vendor_display_name(m.state.vendor, m.state.cpuid_sign, NameForm::long_form),
+                 c.long_name)
+        << text;
+    EXPECT_STREQ(vendor_display_name(m.state.vendor, m.state.cpuid_sign, NameForm::short_form),
+                 c.short_name)
+        << text;
   }
 }
 
@@ -184,8 +187,10 @@ TEST(Vendor, CentaurNamesBySignature) {
     ProcessorState s;
     s.vendor = VendorId::centaur;
     s.cpuid_sign = c.sign;
-    EXPECT_STREQ(vendor_display_name(s, NameForm::long_form), c.name) << std::hex << c.sign;
-    EXPECT_STREQ(vendor_display_name(s, NameForm::short_form), c.name) << std::hex << c.sign;
+    EXPECT_STREQ(vendor_display_name(s.vendor, s.cpuid_sign, NameForm::long_form), c.name)
+        << std::hex << c.sign;
+    EXPECT_STREQ(vendor_display_name(s.vendor, s.cpuid_sign, NameForm::short_form), c.name)
+        << std::hex << c.sign;
   }
 }
 

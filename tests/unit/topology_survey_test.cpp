@@ -58,9 +58,10 @@ TEST(ApicSurvey, Cases) {
     facts.bind_fails_from = c.bind_fails_from;
     Machine m(apic_dump(ids), facts);
     survey_apic_ids(m.ctx);
-    EXPECT_EQ(m.state.apic_count, c.recorded) << c.what;
-    for (size_t i = 0; i < kMaxApicIds; ++i) {
-      EXPECT_EQ(m.state.apic_ids[i], i < c.recorded ? ids[i] : 0) << c.what << " entry " << i;
+    ASSERT_EQ(m.state.surveyed.size(), c.recorded) << c.what;
+    for (size_t i = 0; i < c.recorded; ++i) {
+      EXPECT_EQ(m.state.surveyed[i].apic_id, ids[i]) << c.what << " entry " << i;
+      EXPECT_EQ(m.state.surveyed[i].number, i) << c.what << " entry " << i;
     }
     EXPECT_EQ(m.platform.current_processor(), c.left_on) << c.what;
   }
@@ -68,7 +69,7 @@ TEST(ApicSurvey, Cases) {
 
 struct CorrectionCase {
   const char* what;
-  std::vector<uint8_t> ids;  // the recorded ones, then any stale entries
+  std::vector<uint8_t> ids;  // the recorded ones (the first `count`), then others
   uint8_t count;
   uint8_t smt_bits;
   uint8_t core_smt_bits;
@@ -99,10 +100,10 @@ TEST(CoreCountCorrection, Cases) {
   for (const CorrectionCase& c : cases) {
     Machine m(make_dump({}));
     ProcessorState& s = m.state;
-    for (size_t i = 0; i < c.ids.size(); ++i) {
-      s.apic_ids[i] = c.ids[i];
+    for (size_t i = 0; i < c.count; ++i) {
+      s.surveyed.push_back(test::surveyed_processor(static_cast<uint32_t>(i), c.ids[i]));
     }
-    s.apic_count = c.count;
+    s.survey.complete = s.surveyed.size() >= s.threads;
     s.smt_bits = c.smt_bits;
     s.core_smt_bits = c.core_smt_bits;
     s.core_id_span = c.core_id_span;
@@ -119,19 +120,23 @@ TEST(CoreCountCorrection, SplitsEachIdIntoSmtAndCoreIds) {
   ProcessorState& s = m.state;
   const uint8_t ids[] = {0x00, 0x01, 0x0A, 0x0B, 0x17};
   for (size_t i = 0; i < 5; ++i) {
-    s.apic_ids[i] = ids[i];
+    s.surveyed.push_back(test::surveyed_processor(static_cast<uint32_t>(i), ids[i]));
   }
-  s.apic_count = 5;
+  s.survey.complete = true;
   s.smt_bits = 1;
   s.core_smt_bits = 4;
   s.core_id_span = 8;
   s.cores = 8;
   correct_core_count(m.ctx);
-  EXPECT_EQ((std::vector<uint8_t>(s.smt_ids.begin(), s.smt_ids.begin() + 6)),
-            (std::vector<uint8_t>{0, 1, 0, 1, 1, 0}));
+  std::vector<uint8_t> smt_ids;
+  std::vector<uint8_t> core_ids;
+  for (const SurveyedProcessor& p : s.surveyed) {
+    smt_ids.push_back(p.smt_id);
+    core_ids.push_back(p.core_id);
+  }
+  EXPECT_EQ(smt_ids, (std::vector<uint8_t>{0, 1, 0, 1, 1}));
   // 0x17 >> 1 = 0xB, of which the three core bits are 3; bit 4 is the package.
-  EXPECT_EQ((std::vector<uint8_t>(s.core_ids.begin(), s.core_ids.begin() + 6)),
-            (std::vector<uint8_t>{0, 0, 5, 5, 3, 0}));
+  EXPECT_EQ(core_ids, (std::vector<uint8_t>{0, 0, 5, 5, 3}));
   EXPECT_EQ(s.cores, 3);
 }
 
@@ -181,7 +186,7 @@ TEST(CountProcessors, SurveyAndCorrection) {
       p.leaves[{1, 0}].ebx = (p.leaves[{1, 0}].ebx & 0xFF000000u) | 0x00020800u;
     }
     const auto [s, on] = run(dump, 0b1101, 4);
-    EXPECT_EQ(s.apic_count, 1);
+    EXPECT_EQ(s.surveyed.size(), 1u);
     EXPECT_EQ(s.cores, 2);
     EXPECT_EQ(s.physical_cpus, 2);
     EXPECT_EQ(on, 0u);
@@ -303,14 +308,16 @@ TEST(CountProcessors, SurveyCompleteness) {
     count_processors(m.ctx);
     const ProcessorState& s = m.state;
     EXPECT_EQ(s.threads, c.machine.ids.size()) << c.what;
-    EXPECT_EQ(s.apic_count, c.recorded) << c.what;
+    EXPECT_EQ(s.surveyed.size(), c.recorded) << c.what;
     EXPECT_EQ(s.physical_cpus, c.physical) << c.what;
     EXPECT_EQ(s.cores, c.cores) << c.what;
     EXPECT_EQ(s.htt, c.htt) << c.what;
-    if (s.apic_count < s.threads) {
+    if (s.surveyed.size() < s.threads) {
       // The IDs are recorded but not split.
-      EXPECT_EQ(s.smt_ids, (std::array<uint8_t, kMaxApicIds>{})) << c.what;
-      EXPECT_EQ(s.core_ids, (std::array<uint8_t, kMaxApicIds>{})) << c.what;
+      for (const SurveyedProcessor& p : s.surveyed) {
+        EXPECT_EQ(p.smt_id, 0) << c.what;
+        EXPECT_EQ(p.core_id, 0) << c.what;
+      }
     }
   }
 }

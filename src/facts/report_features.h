@@ -1,13 +1,16 @@
 // The one table of the processor features that the reports show: the
 // verbose report's feature lines and instruction-set extensions and the XML
-// report's flag elements all walk it, in its order.
+// report's flag elements all walk it, in its order. The facts record holds
+// each row's flag and whether its line and extension show; the forms write
+// the row's texts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "core/feature_flags.h"
-#include "core/run_context.h"
+#include "core/processor_state.h"
 
 namespace tavrik {
 
@@ -54,12 +57,20 @@ struct Feature {
   bool ends_xml_line = false;     // the last element of its XML line
 };
 
+inline constexpr size_t kReportFeatureCount = 27;
+// The one row whose flag reads leaf 0x80000007 (the Cool'n'Quiet line).
+inline constexpr size_t kPowerManagementFeature = 5;
 std::span<const Feature> feature_table();
 
-// Whether the row's flag is set on this processor.
-bool feature_flag(RunContext& ctx, const Feature& feature);
+// Whether the row's flag is set on this processor; the power-management row
+// reads `power_leaf`, leaf 0x80000007 as read where its line shows.
+bool feature_flag(const ProcessorState& state, const Feature& feature, const CpuidRegs& power_leaf);
 
 // Whether the verbose report writes the row's feature line.
 bool shows_feature_line(const ProcessorState& state, const Feature& feature);
+
+// Whether the instruction-set extensions list the row, given its flag: by
+// the row's rule, SSE and SSE2, and the vendor.
+bool shows_extension(const ProcessorState& state, const Feature& feature, bool flag);
 
 }  // namespace tavrik

@@ -1,12 +1,13 @@
-// The pieces the reports share: the name text, the signature, the L2 count.
-#include "report/report_pieces.h"
-
+// The values the reports share: the name text, the signature, the L2 count
+// and the rounded speed.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "detect/detect.h"
 #include "machine.h"
+#include "model/model.h"
 
 namespace tavrik {
 namespace {
@@ -85,8 +86,7 @@ TEST(SignatureText, SixDigitsWithoutBitsAbove23) {
   for (const auto& [sign, text] : cases) {
     test::Machine m(CpuidDump{});
     m.state.cpuid_sign = sign;
-    signature_text(m.ctx);
-    EXPECT_EQ(m.platform.output(), text);
+    EXPECT_EQ(m.facts_for(ReportForm::standard).signature.digits, text);
   }
 }
 
@@ -108,11 +108,12 @@ TEST(L2Count, ByVendorAndSignature) {
       {VendorId::amd, 0x00800F11, 8, 8},   {VendorId::centaur, 0x000006FC, 4, 4},
   };
   for (const CountCase& c : cases) {
-    ProcessorState s;
-    s.vendor = c.vendor;
-    s.cpuid_sign = c.sign;
-    s.cores = c.cores;
-    EXPECT_EQ(l2_count(s), c.count) << std::hex << c.sign << " cores " << int{c.cores};
+    test::Machine m(CpuidDump{});
+    m.state.vendor = c.vendor;
+    m.state.cpuid_sign = c.sign;
+    m.state.cores = c.cores;
+    settle_cache_lines(m.ctx);
+    EXPECT_EQ(m.state.l2_instances, c.count) << std::hex << c.sign << " cores " << int{c.cores};
   }
 }
 
@@ -123,10 +124,10 @@ TEST(WholeMhz, RoundsByTheTenthsInThirtyTwoBits) {
     uint32_t whole;
   } cases[] = {{2399, 5, 2400}, {2399, 4, 2399}, {65535, 5, 65536}, {65535, 9, 65536}, {0, 9, 1}};
   for (const auto& c : cases) {
-    ProcessorState s;
-    s.speed_mhz = c.mhz;
-    s.speed_tenths = c.tenths;
-    EXPECT_EQ(whole_mhz(s), c.whole);
+    ClockFacts clock;
+    clock.mhz = c.mhz;
+    clock.tenths = c.tenths;
+    EXPECT_EQ(clock.whole_mhz(), c.whole);
   }
 }
 

@@ -1,6 +1,7 @@
 // The feature table, and the flag and line rules its rows name.
-#include "report/features.h"
+#include "facts/report_features.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tavrik {
@@ -11,7 +12,7 @@ namespace {
 // and adds Hyper-Threading, Execute Disable, 64-bit and virtualization.
 constexpr uint32_t kLaterFeatureListFrom = 0x6D8;
 
-constexpr std::array<Feature, 27> kFeatures = {{
+constexpr std::array<Feature, kReportFeatureCount> kFeatures = {{
     {.bit = flag::kFpu,
      .label = "Floating-Point Unit on chip  ",
      .line_rule = FeatureLineRule::always},
@@ -127,6 +128,11 @@ constexpr std::array<Feature, 27> kFeatures = {{
      .ends_xml_line = true},
 }};
 
+static_assert(kFeatures[kPowerManagementFeature].source == FlagSource::power_management &&
+                  std::ranges::count(kFeatures, FlagSource::power_management, &Feature::source) ==
+                      1,
+              "kPowerManagementFeature is the one row that reads leaf 0x80000007");
+
 // The vendors with a virtualization bit: VMX, or SVM on AMD's processors.
 bool has_virtualization(VendorId vendor) {
   return vendor_rules(vendor).virtualization != VirtualizationBit::none;
@@ -158,8 +164,7 @@ std::span<const Feature> feature_table() {
   return kFeatures;
 }
 
-bool feature_flag(RunContext& ctx, const Feature& feature) {
-  const ProcessorState& s = ctx.state;
+bool feature_flag(const ProcessorState& s, const Feature& feature, const CpuidRegs& power) {
   switch (feature.source) {
     case FlagSource::cpuid_bit:
       return has_flag(s, feature.bit);
@@ -167,11 +172,9 @@ bool feature_flag(RunContext& ctx, const Feature& feature) {
       return (s.htt & 1) != 0;
     case FlagSource::virtualization:
       return virtualization_flag(s);
-    case FlagSource::power_management: {
-      const CpuidRegs power = ctx.platform.cpuid(0x80000007, 0);
+    case FlagSource::power_management:
       return bit_set(power, flag::kFidControl) || bit_set(power, flag::kVidControl) ||
              bit_set(power, flag::kHardwarePstate);
-    }
   }
   return false;
 }
@@ -195,6 +198,25 @@ bool shows_feature_line(const ProcessorState& s, const Feature& feature) {
       return later_list;
     case FeatureLineRule::from_6d8_vt_vendor:
       return later_list && has_virtualization(s.vendor);
+  }
+  return false;
+}
+
+bool shows_extension(const ProcessorState& s, const Feature& feature, bool flag) {
+  const bool sse = has_flag(s, flag::kSse);
+  const bool sse2 = has_flag(s, flag::kSse2);
+  switch (feature.extension_rule) {
+    case ExtensionRule::none:
+      return false;
+    case ExtensionRule::first_line:
+    case ExtensionRule::second_line:
+      return flag;
+    case ExtensionRule::under_sse:
+      return sse && flag;
+    case ExtensionRule::under_sse2:
+      return sse && sse2 && flag;
+    case ExtensionRule::under_sse2_amd:
+      return sse && sse2 && vendor_rules(s.vendor).amd_lines && flag;
   }
   return false;
 }

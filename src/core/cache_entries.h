@@ -1,0 +1,49 @@
+// The entries of a deterministic cache leaf (leaf 4, or AMD's 0x8000001D) as
+// the cache steps and the survey keep them.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace tavrik {
+
+// A size in KB as the 32-bit cache fields hold it (larger sizes saturate).
+inline uint32_t cache_field_kb(uint64_t kb) {
+  return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(kb);
+}
+
+// Subleaves a deterministic cache walk reads at most; a processor that never
+// reports type 0 ends there as if it had.
+inline constexpr uint32_t kMaxCacheSubleaves = 64;
+
+// One entry of a deterministic cache leaf.
+struct CacheEntry {
+  uint8_t kind = 0;      // EAX bits 0-7: the type (bits 0-4) and the level (bits 5-7)
+  uint32_t kb = 0;       // the leaf-4 size, saturated to 32 bits
+  uint32_t sharing = 0;  // logical processors sharing it: EAX bits 14-25, plus 1
+
+  uint8_t level() const { return static_cast<uint8_t>(kind >> 5); }
+  uint8_t type() const { return static_cast<uint8_t>(kind & 0x1F); }
+  bool operator==(const CacheEntry&) const = default;
+};
+
+struct CacheEntries {
+  std::array<CacheEntry, kMaxCacheSubleaves> entries = {};
+  uint32_t count = 0;
+  // Only of a named object: the span of a temporary would outlive it.
+  std::span<const CacheEntry> span() const& { return {entries.data(), count}; }
+  std::span<const CacheEntry> span() const&& = delete;
+  bool operator==(const CacheEntries& other) const {
+    return std::ranges::equal(span(), other.span());
+  }
+};
+
+// Kind bytes of the leaf-4 entries the steps look for.
+inline constexpr uint8_t kKindL1Data = 0x21;
+inline constexpr uint8_t kKindL1Instruction = 0x22;
+inline constexpr uint8_t kKindL2Unified = 0x43;
+inline constexpr uint8_t kKindL3Unified = 0x63;
+
+}  // namespace tavrik
