@@ -2,6 +2,7 @@
 // facts of the other forms as numbers, booleans and lists, the decoded
 // signature and the hypervisor. UTF-8, two-space indentation, one member per
 // line, CR LF line ends, no banner.
+#include <initializer_list>
 #include <string>
 
 #include "report/json_writer.h"
@@ -11,6 +12,18 @@
 namespace tavrik {
 
 namespace {
+
+// Members whose values are numbers, in the order given.
+struct NumberMember {
+  const char* key;
+  uint64_t value;
+};
+void number_members(JsonWriter& j, std::initializer_list<NumberMember> members) {
+  for (const NumberMember& member : members) {
+    j.key(member.key);
+    j.number(member.value);
+  }
+}
 
 // The vendor text, and the display name without its trailing space (none
 // for an empty name).
@@ -74,16 +87,11 @@ void signature(JsonWriter& j, const Facts& f) {
   j.begin_object();
   j.key("value");
   j.string("0x" + f.signature.digits);  // as the XML cpuid_sign
-  j.key("type");
-  j.number(f.signature.type);
-  j.key("family");
-  j.number(f.signature.family);
-  j.key("model");
-  j.number(f.signature.model);
-  j.key("stepping");
-  j.number(f.signature.stepping);
-  j.key("class");
-  j.number(f.signature.product_class);
+  number_members(j, {{"type", f.signature.type},
+                     {"family", f.signature.family},
+                     {"model", f.signature.model},
+                     {"stepping", f.signature.stepping},
+                     {"class", f.signature.product_class}});
   j.end_object();
 }
 
@@ -104,12 +112,7 @@ void clock(JsonWriter& j, const Facts& f) {
 
 void counts(JsonWriter& j, const Facts& f) {
   j.begin_object();
-  j.key("packages");
-  j.number(f.packages);
-  j.key("cores");
-  j.number(f.cores);
-  j.key("threads");
-  j.number(f.threads);
+  number_members(j, {{"packages", f.packages}, {"cores", f.cores}, {"threads", f.threads}});
   j.end_object();
 }
 
@@ -117,10 +120,7 @@ void counts(JsonWriter& j, const Facts& f) {
 // whether that is all of them.
 void survey(JsonWriter& j, const Facts& f) {
   j.begin_object();
-  j.key("visited");
-  j.number(f.surveyed);
-  j.key("threads");
-  j.number(f.threads);
+  number_members(j, {{"visited", f.surveyed}, {"threads", f.threads}});
   j.key("complete");
   j.boolean(f.survey_complete);
   j.end_object();
@@ -137,10 +137,7 @@ void core_kinds(JsonWriter& j, const Facts& f) {
     j.begin_object();
     j.key("kind");
     j.string(k.label);
-    j.key("cores");
-    j.number(k.cores);
-    j.key("threads");
-    j.number(k.threads);
+    number_members(j, {{"cores", k.cores}, {"threads", k.threads}});
     j.end_object();
   }
   j.end_array();
@@ -182,8 +179,7 @@ void isa(JsonWriter& j, const Facts& f) {
   j.key("avx10");
   if (f.avx10.present) {
     j.begin_object();
-    j.key("version");
-    j.number(f.avx10.version);
+    number_members(j, {{"version", f.avx10.version}});
     j.key("vector_bits");
     j.begin_array();
     for (uint32_t i = 0; i < f.avx10.vector_lengths; ++i) {
@@ -214,10 +210,7 @@ void cache_groups(JsonWriter& j, const CacheLine& line) {
   if (line.size == CacheSize::sized) {
     for (const CacheGroup& group : line.groups) {
       j.begin_object();
-      j.key("count");
-      j.number(line.counted ? group.count : 1);
-      j.key("kb");
-      j.number(group.kb);
+      number_members(j, {{"count", line.counted ? group.count : 1}, {"kb", group.kb}});
       j.end_object();
     }
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -111,6 +112,24 @@ inline std::string line_after(const std::string& report, const std::string& labe
   }
   const size_t start = at + label.size();
   return report.substr(start, report.find("\r\n", start) - start);
+}
+
+// A dump of `n` processors, each with the leaves `leaves(i)` gives.
+inline CpuidDump machine_of(size_t n, const std::function<std::vector<Leaf>(uint32_t)>& leaves) {
+  CpuidDump dump;
+  dump.processors.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    for (const Leaf& l : leaves(i)) {
+      dump.processors[i].leaves[{l.leaf, l.subleaf}] = l.regs;
+    }
+  }
+  return dump;
+}
+
+// Leaf-4 style entry: kind byte, `sharing` logical processors, ways x 64-byte
+// lines x sets.
+inline CpuidRegs cache(uint32_t kind, uint32_t sharing, uint32_t ways, uint32_t sets) {
+  return {kind | ((sharing - 1) << 14), ((ways - 1) << 22) | 63, sets - 1, 0};
 }
 
 // A survey record of a processor and its APIC ID, for records made by hand.

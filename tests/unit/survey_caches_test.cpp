@@ -100,24 +100,6 @@ TEST(SurveyCaches, RealMachines) {
       "512 KB");
 }
 
-// A dump of `n` processors, each with the leaves `leaves(i)` gives.
-CpuidDump machine_of(size_t n, const std::function<std::vector<Leaf>(uint32_t)>& leaves) {
-  CpuidDump dump;
-  dump.processors.resize(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    for (const Leaf& l : leaves(i)) {
-      dump.processors[i].leaves[{l.leaf, l.subleaf}] = l.regs;
-    }
-  }
-  return dump;
-}
-
-// Leaf-4 style entry: kind byte, `sharing` logical processors, ways x 64-byte
-// lines x sets.
-CpuidRegs cache(uint32_t kind, uint32_t sharing, uint32_t ways, uint32_t sets) {
-  return {kind | ((sharing - 1) << 14), ((ways - 1) << 22) | 63, sets - 1, 0};
-}
-
 // An Atom-class server part: eight cores in four modules of two, each module
 // one 1 MB L2; no L3.
 TEST(SurveyCaches, ModulesThatShareAnL2) {
