@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/cpuid_dump.h"
+#include "platform/platform.h"
 
 namespace tavrik {
 
