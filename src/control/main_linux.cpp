@@ -8,6 +8,5 @@ int main(int argc, char** argv) {
   // A closed or broken standard output must never end the run early.
   signal(SIGPIPE, SIG_IGN);
   tavrik::LinuxPlatform platform(argc, argv);
-  tavrik::run_program(platform);
-  return 0;
+  return tavrik::run_program(platform);
 }

@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
                     : request.dump_file + ":" + std::to_string(error.line) + ": " + error.message);
   }
   tavrik::SimulatedPlatform platform(std::move(dump), std::move(facts), request.option_text);
-  tavrik::run_program(platform);
+  const int code = tavrik::run_program(platform);
   write_stdout(platform.output());
-  return 0;
+  tavrik::write_all(2, platform.error_output().data(), platform.error_output().size());
+  return code;
 }

@@ -5,6 +5,5 @@
 
 int main() {
   tavrik::Win32Platform platform(tavrik::skip_program_name(tavrik::win32_command_line()));
-  tavrik::run_program(platform);
-  tavrik::win32_exit_process(0);
+  tavrik::win32_exit_process(static_cast<uint32_t>(tavrik::run_program(platform)));
 }

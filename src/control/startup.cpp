@@ -101,7 +101,7 @@ void render(const Facts& facts, Output& out) {
 
 }  // namespace
 
-void run_program(Platform& platform) {
+int run_program(Platform& platform) {
   ProcessorState state;
   const OptionScan scan = scan_options(platform.option_text());
   RunContext ctx{state, scan.flags, platform};
@@ -110,14 +110,14 @@ void run_program(Platform& platform) {
   if (scan.help) {
     write_banner(out);
     write_text(out, kHelpText);
-    return;
+    return 0;
   }
   // --version: one line, the program's name and its whole release version.
   if (scan.version) {
     write_text(out, "tavrik32 ");
     write_text(out, build_texts().release_version);
     write_text(out, kCrLf);
-    return;
+    return 0;
   }
 
   // The all-processor dump comes first and stands alone; then JSON and the
@@ -127,7 +127,7 @@ void run_program(Platform& platform) {
   // nothing before them; they describe a processor without CPUID too.
   if (form == ReportForm::all_dump || form == ReportForm::json || form == ReportForm::metrics) {
     render(gather_facts(ctx, form), out);
-    return;
+    return 0;
   }
   const bool one_line = form == ReportForm::short_line || form == ReportForm::frequency;
   if (form == ReportForm::xml) {
@@ -145,9 +145,10 @@ void run_program(Platform& platform) {
     } else {
       write_text(out, kRefusal);
     }
-    return;
+    return 0;
   }
   render(gather_facts(ctx, form), out);
+  return 0;
 }
 
 }  // namespace tavrik

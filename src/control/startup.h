@@ -15,8 +15,8 @@ struct BuildTexts {
 // The texts this build was configured with.
 BuildTexts build_texts();
 
-// Runs the program on the platform. Every run ends the same way, with exit
-// code 0, whatever it found or could not write; so there is nothing to return.
-void run_program(Platform& platform);
+// Runs the program on the platform and returns its exit code: 0 for every
+// run today, whatever it found.
+int run_program(Platform& platform);
 
 }  // namespace tavrik

@@ -80,6 +80,9 @@ class Platform {
   // Writes the bytes unchanged to standard output (GetStdHandle + WriteFile).
   // Failures are ignored: that piece of output is lost.
   virtual void write_stdout(const char* data, size_t length) = 0;
+  // Writes the bytes unchanged to standard error (GetStdHandle + WriteFile),
+  // for the program's messages.
+  virtual void write_stderr(const char* data, size_t length) = 0;
 
   // --- the processor itself -----------------------------------------------
   // Whether the EFLAGS ID bit (bit 21) can be toggled, i.e. CPUID exists.

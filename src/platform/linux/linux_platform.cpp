@@ -149,6 +149,10 @@ void LinuxPlatform::write_stdout(const char* data, size_t length) {
   }
 }
 
+void LinuxPlatform::write_stderr(const char* data, size_t length) {
+  write_all(2, data, length);
+}
+
 bool LinuxPlatform::get_version(OsVersionInfo& info) {
   struct utsname name;
   if (uname(&name) != 0) {

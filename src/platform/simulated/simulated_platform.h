@@ -78,8 +78,9 @@ class SimulatedPlatform : public Platform {
  public:
   SimulatedPlatform(CpuidDump dump, MachineFacts facts, std::string option_text = "");
 
-  // Everything the program wrote.
+  // Everything the program wrote, to standard output and to standard error.
   const std::string& output() const { return output_; }
+  const std::string& error_output() const { return errors_; }
   // The (leaf, subleaf) pairs asked for that the dump does not hold.
   const std::vector<std::pair<uint32_t, uint32_t>>& misses() const { return misses_; }
   // The processor the thread is bound to.
@@ -88,6 +89,7 @@ class SimulatedPlatform : public Platform {
 
   const char* option_text() override { return option_text_.c_str(); }
   void write_stdout(const char* data, size_t length) override { output_.append(data, length); }
+  void write_stderr(const char* data, size_t length) override { errors_.append(data, length); }
 
   bool cpuid_supported() override { return !facts_.no_cpuid; }
   CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) override;
@@ -124,6 +126,7 @@ class SimulatedPlatform : public Platform {
   MachineFacts facts_;
   std::string option_text_;
   std::string output_;
+  std::string errors_;
   std::vector<std::pair<uint32_t, uint32_t>> misses_;
   size_t current_ = 0;
   uint64_t thread_mask_;

@@ -65,6 +65,12 @@ void Win32Platform::write_stdout(const char* data, size_t length) {
   WriteFile(out, data, static_cast<DWORD>(length), &written, nullptr);
 }
 
+void Win32Platform::write_stderr(const char* data, size_t length) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD written = 0;
+  WriteFile(err, data, static_cast<DWORD>(length), &written, nullptr);
+}
+
 #if !defined(TAVRIK32_X86)
 #error "tavrik32.exe is built for x86 processors only"
 #endif
