@@ -44,14 +44,17 @@ struct CacheLine {
 
 // What the survey read on one visited processor.
 struct SurveyedProcessor {
-  uint32_t number = 0;  // the processor the thread was bound to
-  uint8_t apic_id = 0;  // leaf 1 EBX bits 24-31
+  uint32_t number = 0;          // the processor the thread was bound to
+  uint8_t initial_apic_id = 0;  // leaf 1 EBX bits 24-31, as the debug dump shows it
+  // The APIC ID: leaf 0xB subleaf 0 EDX (the x2APIC ID) where leaf 0xB
+  // describes the topology, else the initial one.
+  uint32_t apic_id = 0;
   uint8_t kind = 0;     // the core type of leaf 0x1A or 0x80000026
   CacheEntries caches;  // its deterministic cache leaf: 4, or 0x8000001D on AMD
   // The core-count correction's split of the APIC ID (after a complete
   // survey whose IDs tell the processors apart).
-  uint8_t smt_id = 0;
-  uint8_t core_id = 0;
+  uint32_t smt_id = 0;
+  uint32_t core_id = 0;
 };
 
 // The survey's verdict, once every processor is visited.

@@ -1,6 +1,7 @@
 // The APIC-ID survey across the processors the process may use, and the
 // core-count correction from the recorded IDs.
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "detect/detect.h"
@@ -8,15 +9,28 @@
 
 namespace tavrik {
 
-// Widths above 8 cover the whole 8-bit APIC ID.
+// Widths above 32 cover the whole 32-bit APIC ID.
 uint32_t clamped_id_width(int width) {
-  return static_cast<uint32_t>(width < 0 ? 0 : (width > 8 ? 8 : width));
+  return static_cast<uint32_t>(width < 0 ? 0 : (width > 32 ? 32 : width));
 }
 
 namespace {
 
-uint8_t low_bits_mask(uint32_t width) {
-  return static_cast<uint8_t>((1u << width) - 1);
+uint32_t low_bits_mask(uint32_t width) {
+  return static_cast<uint32_t>((uint64_t{1} << width) - 1);
+}
+
+// The APIC ID of the processor the thread is on: the x2APIC ID of leaf 0xB
+// where that leaf describes the topology (its subleaf 0 EBX counts
+// processors), else the initial APIC ID of leaf 1. Below 256 the two agree.
+uint32_t apic_id_here(const ProcessorState& s, Platform& p, uint8_t initial) {
+  if (s.max_std_leaf >= 0xB) {
+    const CpuidRegs topology = p.cpuid(0xB, 0);
+    if (topology.ebx != 0) {
+      return topology.edx;
+    }
+  }
+  return initial;
 }
 
 }  // namespace
@@ -25,28 +39,23 @@ void survey_apic_ids(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   Platform& p = ctx.platform;
   const CoreLeaves leaves = vendor_rules(s.vendor).core_leaves;
-  uint64_t process_mask = 0;
-  uint64_t system_mask = 0;
-  if (!p.process_affinity_mask(process_mask, system_mask)) {
-    s.survey = judge_survey(leaves, s.surveyed, s.threads);
-    return;
-  }
-  // From processor 0 upward to the first processor the process may not use;
-  // the thread stays on the last one visited. At each, the APIC ID, and the
-  // core kind and caches, which tell whether the cores differ.
-  uint32_t number = 0;
-  for (uint64_t bit = 1; (process_mask & bit) != 0; bit <<= 1, ++number) {
-    if (p.set_thread_affinity_mask(bit) == 0) {
+  // Every processor the process may use, lowest first, up to the first
+  // that the thread cannot be bound to; the thread stays on the last one
+  // visited. At each, the APIC IDs, and the core kind and caches, which tell
+  // whether the cores differ.
+  std::vector<uint32_t> allowed(p.allowed_processors(nullptr, 0));
+  allowed.resize(p.allowed_processors(allowed.data(), static_cast<uint32_t>(allowed.size())));
+  s.surveyed.reserve(allowed.size());
+  for (const uint32_t number : allowed) {
+    if (!p.bind_thread_to_processor(number)) {
       break;
     }
     p.yield();
     SurveyedProcessor& visited = s.surveyed.emplace_back();
     visited.number = number;
-    visited.apic_id = static_cast<uint8_t>(p.cpuid(1, 0).ebx >> 24);
+    visited.initial_apic_id = static_cast<uint8_t>(p.cpuid(1, 0).ebx >> 24);
+    visited.apic_id = apic_id_here(s, p, visited.initial_apic_id);
     read_visited_core(s, p, visited);
-    if (s.surveyed.size() == kMaxApicIds) {
-      break;
-    }
   }
   s.survey = judge_survey(leaves, s.surveyed, s.threads);
 }
@@ -68,8 +77,9 @@ void correct_core_count(RunContext& ctx) {
   const uint32_t smt_width = clamped_id_width(s.smt_bits);
   const uint32_t core_width = core_id_width(s);
   for (SurveyedProcessor& p : recorded) {
-    p.smt_id = static_cast<uint8_t>(p.apic_id & low_bits_mask(smt_width));
-    p.core_id = static_cast<uint8_t>((p.apic_id >> smt_width) & low_bits_mask(core_width));
+    p.smt_id = p.apic_id & low_bits_mask(smt_width);
+    p.core_id =
+        static_cast<uint32_t>((uint64_t{p.apic_id} >> smt_width) & low_bits_mask(core_width));
   }
 
   // Every recorded processor with the same SMT id: no Hyper-Threading. One
@@ -98,14 +108,13 @@ void correct_core_count(RunContext& ctx) {
     }
   }
 
-  // Distinct core ids among the span of values (0 stands for 256).
-  const uint32_t span = s.core_id_span == 0 ? 256 : s.core_id_span;
-  uint32_t found = 0;
-  for (uint32_t v = 0; v < span; ++v) {
-    if (std::ranges::any_of(recorded, [&](const SurveyedProcessor& p) { return p.core_id == v; })) {
-      ++found;
-    }
+  // Distinct core ids: every one lies within the span of values the
+  // core-id field holds.
+  std::set<uint32_t> core_ids;
+  for (const SurveyedProcessor& p : recorded) {
+    core_ids.insert(p.core_id);
   }
+  const auto found = static_cast<uint32_t>(core_ids.size());
   // The correction only lowers the count.
   if (found > 0 && found <= s.cores) {
     s.cores = static_cast<uint8_t>(found);

@@ -47,8 +47,8 @@ uint32_t l1_entries_kb(const CacheEntries& entries);
 bool has_leaf4(const ProcessorState& state, Platform& platform);
 
 // The core-id field of the APIC ID: core_smt_bits - smt_bits bits wide, the
-// width clamped to 0..8, the width of the recorded APIC IDs (wider fields
-// cover the whole ID).
+// width clamped to 0..32, the width of the recorded (x2APIC) IDs (wider
+// fields cover the whole ID).
 uint32_t clamped_id_width(int width);
 inline uint32_t core_id_width(const ProcessorState& s) {
   return clamped_id_width(int{s.core_smt_bits} - int{s.smt_bits});

@@ -31,7 +31,7 @@ void detect_processor(RunContext& ctx) {
   // where it always ends, so every later CPUID of the run reads the same
   // processor as well. Where the thread cannot be bound, the first pass
   // stands.
-  if (ctx.platform.set_thread_affinity_mask(uint64_t{1} << ctx.state.survey.first_processor) == 0) {
+  if (!ctx.platform.bind_thread_to_processor(ctx.state.survey.first_processor)) {
     return;
   }
   ctx.state = ProcessorState{};

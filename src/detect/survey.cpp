@@ -34,9 +34,9 @@ struct Instance {
   auto operator<=>(const Instance&) const = default;
 };
 
-Instance instance_of(const CacheEntry& entry, uint8_t apic_id) {
+Instance instance_of(const CacheEntry& entry, uint32_t apic_id) {
   const uint32_t shift = sharing_shift(entry.sharing);
-  return {entry.level(), shift, shift >= 8 ? 0 : uint32_t{apic_id} >> shift};
+  return {entry.level(), shift, shift >= 32 ? 0 : apic_id >> shift};
 }
 
 // The first entry of a level in a processor's list, or nullptr.
@@ -227,13 +227,14 @@ SurveyVerdict judge_survey(CoreLeaves leaves, std::span<const SurveyedProcessor>
   return d;
 }
 
-uint32_t package_of(const ProcessorState& s, uint8_t apic_id) {
-  return s.core_smt_bits >= 8 ? 0 : uint32_t{apic_id} >> s.core_smt_bits;
+uint32_t package_of(const ProcessorState& s, uint32_t apic_id) {
+  return s.core_smt_bits >= 32 ? 0 : apic_id >> s.core_smt_bits;
 }
 
-uint32_t core_of(const ProcessorState& s, uint8_t apic_id) {
+uint32_t core_of(const ProcessorState& s, uint32_t apic_id) {
   const uint32_t smt = clamped_id_width(s.smt_bits);
-  return (uint32_t{apic_id} >> smt) & ((1u << core_id_width(s)) - 1);
+  const uint64_t mask = (uint64_t{1} << core_id_width(s)) - 1;
+  return static_cast<uint32_t>((uint64_t{apic_id} >> smt) & mask);
 }
 
 PackageFacts describe_packages(const ProcessorState& s) {

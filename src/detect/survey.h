@@ -38,9 +38,9 @@ SurveyVerdict judge_survey(CoreLeaves leaves, std::span<const SurveyedProcessor>
                            uint32_t threads);
 
 // The package of an APIC ID and its core within the package, by the
-// record's widths (an ID is 8 bits: wider fields cover all of it).
-uint32_t package_of(const ProcessorState& state, uint8_t apic_id);
-uint32_t core_of(const ProcessorState& state, uint8_t apic_id);
+// record's widths (an ID is 32 bits: wider fields cover all of it).
+uint32_t package_of(const ProcessorState& state, uint32_t apic_id);
+uint32_t core_of(const ProcessorState& state, uint32_t apic_id);
 
 // The package facts of a complete survey of the record (see PackageFacts),
 // once the counts and the APIC-ID widths are known.

@@ -157,7 +157,7 @@ void amd_cores(RunContext& ctx) {
 
 // 2 to the power of the core-id width, kept in 8 bits (256 stores 0).
 void set_core_id_span(ProcessorState& s) {
-  s.core_id_span = static_cast<uint8_t>((1u << core_id_width(s)) & 0xFF);
+  s.core_id_span = static_cast<uint8_t>((uint64_t{1} << core_id_width(s)) & 0xFF);
 }
 
 void count_physical_processors(ProcessorState& s) {

@@ -174,7 +174,7 @@ void settle_debug_facts(Facts& f, const ProcessorState& s) {
   f.debug.group_line = s.os_version >= 0x601 && s.is_wow64 == 1;
   f.debug.group_count = s.group_count;
   for (const SurveyedProcessor& p : s.surveyed) {
-    f.debug.apic_ids.push_back(p.apic_id);
+    f.debug.apic_ids.push_back(p.initial_apic_id);
   }
 }
 

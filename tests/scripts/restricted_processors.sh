@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The native program under restricted processor sets: no hang, exit code 0,
 # the counts of the whole machine whatever the processor set, and the
-# survey's APIC IDs as the affinity mask allows. Reported as skipped (exit
+# survey's APIC IDs of every processor the affinity mask allows. Reported as skipped (exit
 # code 77) without taskset or two allowed processors, and once everything
 # else has passed where the survey's sets lack four allowed processors.
 set -u
@@ -9,8 +9,9 @@ tavrik32=$1
 fail=0
 allowed=$(nproc 2>/dev/null || echo 1)
 
-apic_entries() {  # the number of APIC IDs on the /D line
-  grep -a '^ APIC-IDs' | sed 's/^ APIC-IDs            : //' | tr -cd ';' | wc -c
+apic_entries() {  # the number of APIC IDs on the /D line and its continuation lines
+  awk '/^ APIC-IDs/ { on = 1; print; next } on && /^                     : / { print; next } { on = 0 }' |
+    tr -cd ';' | wc -c
 }
 run() {  # timeout guard: a hang is a failure
   timeout 60 "$@"
@@ -44,10 +45,11 @@ fi
 out=$(run taskset -c 1-$((allowed - 1)) "$tavrik32" /D); rc=$?
 [ $rc = 0 ] || { echo "FAIL: /D without processor 0: exit $rc"; fail=1; }
 n=$(printf '%s' "$out" | apic_entries)
-[ "$n" = 0 ] || { echo "FAIL: without processor 0 the survey recorded $n IDs"; fail=1; }
+[ "$n" = $((allowed - 1)) ] ||
+  { echo "FAIL: without processor 0 the survey recorded $n IDs"; fail=1; }
 out=$(run taskset -c 0,2,3 "$tavrik32" /D); rc=$?
 n=$(printf '%s' "$out" | apic_entries)
-[ $rc = 0 ] && [ "$n" = 1 ] || { echo "FAIL: processors 0,2,3: exit $rc, $n IDs"; fail=1; }
+[ $rc = 0 ] && [ "$n" = 3 ] || { echo "FAIL: processors 0,2,3: exit $rc, $n IDs"; fail=1; }
 out=$(run taskset -c 0 "$tavrik32" /D); rc=$?
 n=$(printf '%s' "$out" | apic_entries)
 [ $rc = 0 ] && [ "$n" = 1 ] || { echo "FAIL: processor 0 alone: exit $rc, $n IDs"; fail=1; }

@@ -136,6 +136,7 @@ inline CpuidRegs cache(uint32_t kind, uint32_t sharing, uint32_t ways, uint32_t 
 inline SurveyedProcessor surveyed_processor(uint32_t number, uint8_t apic_id) {
   SurveyedProcessor p;
   p.number = number;
+  p.initial_apic_id = apic_id;
   p.apic_id = apic_id;
   return p;
 }

@@ -19,6 +19,19 @@ CpuidDump apic_dump(const std::vector<uint8_t>& ids) {
   return dump;
 }
 
+// Leaf 0xB's subleaves give each processor's x2APIC ID in EDX, as a real
+// processor's do: the initial APIC ID of its leaf 1.
+void with_x2apic_ids(CpuidDump& dump) {
+  for (auto& p : dump.processors) {
+    const uint32_t id = p.leaves[{1, 0}].ebx >> 24;
+    for (auto& [key, regs] : p.leaves) {
+      if (key.first == 0xB) {
+        regs.edx = id;
+      }
+    }
+  }
+}
+
 std::vector<uint8_t> ids_upto(size_t n) {
   std::vector<uint8_t> ids(n);
   for (size_t i = 0; i < n; ++i) {
@@ -40,14 +53,15 @@ struct SurveyCase {
 TEST(ApicSurvey, Cases) {
   const SurveyCase cases[] = {
       {"processors 0 to 11", 12, 0xFFF, false, 0, 12, 11},
-      {"mask 0b1101: processor 1 is not in it", 4, 0b1101, false, 0, 1, 0},
-      {"a mask without processor 0", 4, 0b1110, false, 0, 0, 0},
+      {"mask 0b1101: processor 1 is skipped", 4, 0b1101, false, 0, 3, 3},
+      {"a mask without processor 0", 4, 0b1110, false, 0, 3, 3},
       {"the mask query fails", 4, 0xF, true, 0, 0, 0},
       {"the third binding fails", 8, 0xFF, false, 3, 2, 1},
       {"more than 32 processors: the first 32", 40, 0xFFFFFFFFFF, false, 0, 32, 31},
       {"a mask of exactly 32", 32, 0xFFFFFFFF, false, 0, 32, 31},
   };
   for (const SurveyCase& c : cases) {
+    SCOPED_TRACE(c.what);
     std::vector<uint8_t> ids(c.processors);
     for (size_t i = 0; i < c.processors; ++i) {
       ids[i] = static_cast<uint8_t>(2 * i + 1);  // none of them 0
@@ -59,9 +73,16 @@ TEST(ApicSurvey, Cases) {
     Machine m(apic_dump(ids), facts);
     survey_apic_ids(m.ctx);
     ASSERT_EQ(m.state.surveyed.size(), c.recorded) << c.what;
+    // The records are the mask's processors in ascending order, by number.
+    std::vector<uint32_t> numbers;
+    for (uint32_t n = 0; n < 32; ++n) {
+      if (((c.affinity >> n) & 1) != 0) {
+        numbers.push_back(n);
+      }
+    }
     for (size_t i = 0; i < c.recorded; ++i) {
-      EXPECT_EQ(m.state.surveyed[i].apic_id, ids[i]) << c.what << " entry " << i;
-      EXPECT_EQ(m.state.surveyed[i].number, i) << c.what << " entry " << i;
+      EXPECT_EQ(m.state.surveyed[i].number, numbers[i]) << c.what << " entry " << i;
+      EXPECT_EQ(m.state.surveyed[i].apic_id, ids[numbers[i]]) << c.what << " entry " << i;
     }
     EXPECT_EQ(m.platform.current_processor(), c.left_on) << c.what;
   }
@@ -128,15 +149,15 @@ TEST(CoreCountCorrection, SplitsEachIdIntoSmtAndCoreIds) {
   s.core_id_span = 8;
   s.cores = 8;
   correct_core_count(m.ctx);
-  std::vector<uint8_t> smt_ids;
-  std::vector<uint8_t> core_ids;
+  std::vector<uint32_t> smt_ids;
+  std::vector<uint32_t> core_ids;
   for (const SurveyedProcessor& p : s.surveyed) {
     smt_ids.push_back(p.smt_id);
     core_ids.push_back(p.core_id);
   }
-  EXPECT_EQ(smt_ids, (std::vector<uint8_t>{0, 1, 0, 1, 1}));
+  EXPECT_EQ(smt_ids, (std::vector<uint32_t>{0, 1, 0, 1, 1}));
   // 0x17 >> 1 = 0xB, of which the three core bits are 3; bit 4 is the package.
-  EXPECT_EQ(core_ids, (std::vector<uint8_t>{0, 0, 5, 5, 3}));
+  EXPECT_EQ(core_ids, (std::vector<uint32_t>{0, 0, 5, 5, 3}));
   EXPECT_EQ(s.cores, 3);
 }
 
@@ -171,13 +192,15 @@ TEST(CountProcessors, SurveyAndCorrection) {
     CpuidDump dump = with_leaves(apic_dump({0, 1, 8}),
                                  {vendor, {0xB, 0, {1, 2, 0x100, 0}}, {0xB, 1, {4, 3, 0x201, 0}}});
     dump.processors[2].leaves[{0xB, 0}] = {1, 1, 0x100, 0};
+    with_x2apic_ids(dump);
     const auto [s, on] = run(dump, 0b111, 3);
     EXPECT_EQ(on, 2u);
     EXPECT_EQ(s.htt, 0);
     EXPECT_EQ(s.cores, 2);  // IDs 0 and 1 share core 0; ID 8 is core 4
   }
 
-  // Affinity 0b1101 on two dual-core packages: one ID, no correction.
+  // Affinity 0b1101 on two dual-core packages: three IDs of four, no
+  // correction; the thread ends on processor 3.
   {
     CpuidDump dump =
         with_leaves(apic_dump({0, 1, 2, 3}), {vendor, {4, 0, {(1u << 26) | 0x121, 0, 0, 0}}});
@@ -186,10 +209,10 @@ TEST(CountProcessors, SurveyAndCorrection) {
       p.leaves[{1, 0}].ebx = (p.leaves[{1, 0}].ebx & 0xFF000000u) | 0x00020800u;
     }
     const auto [s, on] = run(dump, 0b1101, 4);
-    EXPECT_EQ(s.surveyed.size(), 1u);
+    EXPECT_EQ(s.surveyed.size(), 3u);
     EXPECT_EQ(s.cores, 2);
     EXPECT_EQ(s.physical_cpus, 2);
-    EXPECT_EQ(on, 0u);
+    EXPECT_EQ(on, 3u);
   }
 }
 
@@ -216,6 +239,7 @@ CpuidDump machine_dump(const TopologyMachine& t) {
   }
   const Leaf vendor = {0, 0, vendor_leaf(0xD, t.vendor)};
   dump.processors.front().leaves[{0, 0}] = vendor.regs;
+  with_x2apic_ids(dump);
   return dump;
 }
 
@@ -289,7 +313,7 @@ TEST(CountProcessors, SurveyCompleteness) {
       {"complete, SMT", two_by_six, 0xFFFFFF, 0, {}, 24, 2, 6, 1},
       {"restricted to one core's two threads", two_by_six, 0x3, 0, {}, 2, 2, 6, 1},
       {"restricted to the first package", two_by_six, 0xFFF, 0, {}, 12, 2, 6, 1},
-      {"restricted to 0, 2 and 4: one thread of three cores", two_by_six, 0x15, 0, {}, 1, 2, 6, 1},
+      {"restricted to 0, 2 and 4: one thread of three cores", two_by_six, 0x15, 0, {}, 3, 2, 6, 1},
       {"the second binding fails, SMT", two_by_six, 0xFFFFFF, 2, {}, 1, 2, 6, 1},
       {"Intel, 64 logical: the first 32 recorded", intel_64, ~uint64_t{0}, 0, {}, 32, 1, 32, 1},
       {"AMD, 64 logical: the first 32 recorded", amd_64, ~uint64_t{0}, 0, {}, 32, 1, 32, 1},

@@ -189,8 +189,9 @@ uint32_t SimulatedPlatform::allowed_processors(uint32_t* numbers, uint32_t capac
     last_error_ = facts_.last_error_code;
     return 0;
   }
+  // The Windows program's masks are 32 bits wide.
   uint32_t count = 0;
-  for (uint32_t n = 0; n < 64; ++n) {
+  for (uint32_t n = 0; n < 32; ++n) {
     if (((facts_.affinity >> n) & 1) != 0) {
       if (count < capacity) {
         numbers[count] = n;
