@@ -68,6 +68,9 @@ struct SurveyVerdict {
   // The visited processors do not all report the same core kind and the
   // same deterministic cache entries (hybrid processors, stacked caches).
   bool mixed = false;
+  // The first visited processor says that the cores differ: Intel's hybrid
+  // flag (leaf 7 EDX bit 15), AMD's heterogeneous core level (0x80000026).
+  bool hybrid = false;
   // The processor a run on such a machine binds to before it detects again:
   // the lowest-numbered visited processor of the first core kind.
   uint32_t first_processor = 0;

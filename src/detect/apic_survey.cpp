@@ -46,6 +46,7 @@ void survey_apic_ids(RunContext& ctx) {
   std::vector<uint32_t> allowed(p.allowed_processors(nullptr, 0));
   allowed.resize(p.allowed_processors(allowed.data(), static_cast<uint32_t>(allowed.size())));
   s.surveyed.reserve(allowed.size());
+  bool hybrid = false;
   for (const uint32_t number : allowed) {
     if (!p.bind_thread_to_processor(number)) {
       break;
@@ -56,8 +57,10 @@ void survey_apic_ids(RunContext& ctx) {
     visited.initial_apic_id = static_cast<uint8_t>(p.cpuid(1, 0).ebx >> 24);
     visited.apic_id = apic_id_here(s, p, visited.initial_apic_id);
     read_visited_core(s, p, visited);
+    hybrid = hybrid || (s.surveyed.size() == 1 && reports_hybrid(s, p));
   }
   s.survey = judge_survey(leaves, s.surveyed, s.threads);
+  s.survey.hybrid = hybrid;
 }
 
 void correct_core_count(RunContext& ctx) {

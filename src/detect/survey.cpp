@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -169,6 +170,31 @@ void read_visited_core(const ProcessorState& s, Platform& p, SurveyedProcessor& 
   }
 }
 
+bool reports_hybrid(const ProcessorState& s, Platform& p) {
+  switch (vendor_rules(s.vendor).core_leaves) {
+    case CoreLeaves::intel:
+      return has_flag(s, flag_named("hybrid_cpu"));
+    case CoreLeaves::amd:
+      // Each level of 0x80000026 up to the first without a level type: EAX
+      // bit 30 marks a level whose cores are of different types.
+      if (s.max_ext_leaf >= 0x80000026) {
+        for (uint32_t sub = 0; sub < 8; ++sub) {
+          const CpuidRegs level = p.cpuid(0x80000026, sub);
+          if (((level.ecx >> 8) & 0xFF) == 0) {
+            break;
+          }
+          if (((level.eax >> 30) & 1) != 0) {
+            return true;
+          }
+        }
+      }
+      break;
+    case CoreLeaves::none:
+      break;
+  }
+  return false;
+}
+
 uint32_t core_kind_rank(CoreLeaves leaves, uint8_t kind) {
   if (leaves == CoreLeaves::intel) {
     if (kind == kIntelCore) {
@@ -237,10 +263,68 @@ uint32_t core_of(const ProcessorState& s, uint32_t apic_id) {
   return static_cast<uint32_t>((uint64_t{apic_id} >> smt) & mask);
 }
 
+namespace {
+
+// Whether the processors an incomplete survey visited speak for the
+// others: they report one kind and the same caches, and the first of them
+// does not say that the cores differ.
+bool visited_speak_for_all(const ProcessorState& s) {
+  return !s.surveyed.empty() && !s.survey.mixed && !s.survey.hybrid;
+}
+
+// The package's caches that an incomplete survey tells: each level-2 and
+// level-3 cache of the first visited processor, as many times as the
+// package's cores hold it: the cores over 2^(ceil(log2(sharing)) - the SMT
+// width), rounded up. Not where the visited processors differ in kind or
+// caches: one processor then speaks for none of the others.
+PackageFacts package_caches_by_sharing(const ProcessorState& s) {
+  PackageFacts facts;
+  if (!visited_speak_for_all(s)) {
+    return facts;
+  }
+  const uint32_t cores = cores_in_package(s);
+  const SurveyedProcessor& p = s.surveyed.front();
+  const auto instances = [&](const CacheEntry& entry) {
+    const uint32_t shift = sharing_shift(entry.sharing);
+    const uint32_t core_bits = shift > s.smt_bits ? shift - s.smt_bits : 0;
+    const uint64_t cores_per_cache = uint64_t{1} << (core_bits < 32 ? core_bits : 32);
+    return static_cast<uint32_t>((uint64_t{cores} + cores_per_cache - 1) / cores_per_cache);
+  };
+  if (const CacheEntry* entry = first_entry(p.caches, 2); entry != nullptr) {
+    facts.l2_caches = static_cast<uint16_t>(instances(*entry));
+  }
+  if (const CacheEntry* entry = first_entry(p.caches, 3); entry != nullptr) {
+    facts.l3_caches = static_cast<uint16_t>(instances(*entry));
+    facts.l3_kb = cache_field_kb(uint64_t{facts.l3_caches} * entry->kb);
+  }
+  return facts;
+}
+
+}  // namespace
+
+uint32_t cores_in_package(const ProcessorState& s) {
+  const uint32_t per_core = s.htt == 0 ? 1 : (s.threads_per_core > 2 ? s.threads_per_core : 2u);
+  const uint32_t packages = s.physical_cpus == 0 ? 1 : s.physical_cpus;
+  const uint32_t logical_cores = s.threads / packages / per_core;
+  return logical_cores != 0 && logical_cores < s.cores ? logical_cores : s.cores;
+}
+
+std::optional<CoreKindCount> one_kind_of_incomplete_survey(const ProcessorState& s) {
+  if (s.survey.complete || !visited_speak_for_all(s)) {
+    return std::nullopt;
+  }
+  const CoreKind kind = kind_of(vendor_rules(s.vendor).core_leaves, s.surveyed.front());
+  const uint32_t packages = s.physical_cpus == 0 ? 1 : s.physical_cpus;
+  return CoreKindCount{kind, cores_in_package(s) * packages, s.threads};
+}
+
 PackageFacts describe_packages(const ProcessorState& s) {
   PackageFacts facts;
-  if (s.surveyed.empty() || !s.survey.complete) {
-    return facts;  // an incomplete survey describes neither
+  if (!s.survey.complete) {
+    return package_caches_by_sharing(s);
+  }
+  if (s.surveyed.empty()) {
+    return facts;
   }
   const std::span<const SurveyedProcessor> visited = s.surveyed;
   // IDs that do not tell the processors apart make each one a core.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "core/processor_state.h"
@@ -16,6 +17,11 @@ namespace tavrik {
 // thread is on, by the leaves the record's vendor has and the record's
 // highest leaves, stored in `visited`; 0 and no entries without them.
 void read_visited_core(const ProcessorState& state, Platform& platform, SurveyedProcessor& visited);
+
+// Whether the processor the thread is on says that the cores of its
+// package differ: Intel's hybrid flag (leaf 7 EDX bit 15), or a level of
+// AMD's 0x80000026 whose cores are of different types (EAX bit 30).
+bool reports_hybrid(const ProcessorState& state, Platform& platform);
 
 // The place of a core kind in the order that chooses the first processor
 // and orders the cache groups: Intel's Core (0x40) first, then Atom (0x20),
@@ -43,7 +49,22 @@ uint32_t package_of(const ProcessorState& state, uint32_t apic_id);
 uint32_t core_of(const ProcessorState& state, uint32_t apic_id);
 
 // The package facts of a complete survey of the record (see PackageFacts),
-// once the counts and the APIC-ID widths are known.
+// once the counts and the APIC-ID widths are known. An incomplete survey
+// whose visited processors speak for the others (one kind, the same
+// caches, no processor that says the cores differ) tells the package's L2
+// and L3 caches by their sharing: each cache of the first visited
+// processor, as many times as the package's cores hold it.
 PackageFacts describe_packages(const ProcessorState& state);
+
+// The cores of one package: the leaf rules' count, or fewer where the
+// operating system's logical processors are fewer (a leaf that counts the
+// IDs its package could address rather than the cores it has).
+uint32_t cores_in_package(const ProcessorState& state);
+
+// The one kind of core an incomplete survey whose visited processors speak
+// for the others tells: the first visited processor's, with the package's
+// cores times the packages and the system's threads. The facts take it
+// only where the die has one core design.
+std::optional<CoreKindCount> one_kind_of_incomplete_survey(const ProcessorState& state);
 
 }  // namespace tavrik

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "detect/detect.h"
+#include "detect/survey.h"
 #include "facts/facts.h"
 #include "model/model.h"
 #include "platform/text_bytes.h"
@@ -136,6 +137,13 @@ void settle_record_facts(Facts& f, const ProcessorState& s, const CpuidRegs& pow
   }
 
   f.microarchitecture = find_microarchitecture(s.vendor, s.cpuid_sign);
+  // After an incomplete survey, a die of one core design has one kind.
+  if (f.core_kinds.empty() && f.microarchitecture != nullptr &&
+      printed_designs({}, *f.microarchitecture).size() == 1) {
+    if (const std::optional<CoreKindCount> one = one_kind_of_incomplete_survey(s)) {
+      f.core_kinds.push_back({one->kind, "uniform", one->cores, one->threads});
+    }
+  }
   if (f.microarchitecture != nullptr) {
     f.designs = printed_designs(f.core_kinds, *f.microarchitecture);
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,10 @@ TEST(SurveyCaches, RealMachines) {
        "4 performance (8 threads) + 8 efficient (16 threads)"},
       {"amd/amd-B40F40-graniteridge-x3d.txt", "1 Physical CPU(s), 16 Core(s) per CPU, 32 Thread(s)",
        "Yes", "16 x 1024 KB", "131072 KB", "16 cores of one kind (32 threads)"},
-      // Leaf 4 before the 256 KB of 0x80000006; 36 threads: no survey of all.
+      // Leaf 4 before the 256 KB of 0x80000006; 36 threads: the Windows
+      // program's survey of 32 speaks for the others (a die of one design).
       {"intel/intel-050654-skylake-sp.txt", "1 Physical CPU(s), 18 Core(s) per CPU, 36 Thread(s)",
-       "Yes", "18 x 1024 KB", "25344 KB", "Unknown"},
+       "Yes", "18 x 1024 KB", "25344 KB", "18 cores of one kind (36 threads)"},
       // Four L3 caches of 8 MB in one package.
       {"centaur/centaur-0507B3-zhaoxin-kh-40000.txt",
        "1 Physical CPU(s), 16 Core(s) per CPU, 16 Thread(s)", "No", "16 x 256 KB", "32768 KB",
@@ -120,11 +122,12 @@ TEST(SurveyCaches, ModulesThatShareAnL2) {
   EXPECT_EQ(line_after(report, " System CPU count    : "),
             "1 Physical CPU(s), 8 Core(s) per CPU, 8 Thread(s)");
   EXPECT_EQ(line_after(report, " Integrated L2 cache : "), "4 x 1024 KB");
-  // A survey of one processor keeps one L2 per core.
+  // A survey of one processor counts the package's L2 caches by their
+  // sharing: eight cores, two to a cache.
   MachineFacts one = default_facts(dump);
   one.affinity = 1;
   EXPECT_EQ(line_after(run_program_on(dump, one, "/V /C"), " Integrated L2 cache : "),
-            "8 x 1024 KB");
+            "4 x 1024 KB");
 }
 
 // An AMD family 17h part: four cores and one L3, which 0x80000006 leaves at
@@ -156,10 +159,11 @@ TEST(SurveyCaches, AmdL3FromTheSurvey) {
   EXPECT_EQ(
       line_after(run_program_on(dump, default_facts(dump), "/V /C"), " Integrated L3 cache : "),
       "8192 KB");
-  // A survey of two of the four processors cannot tell: 0x80000006 stands.
+  // A survey of two of the four processors counts the L3 caches by their
+  // sharing: one of four cores, smaller than 0x80000006's.
   MachineFacts two = default_facts(dump);
   two.affinity = 3;
-  EXPECT_EQ(line_after(run_program_on(dump, two, "/V /C"), " Integrated L3 cache : "), "65536 KB");
+  EXPECT_EQ(line_after(run_program_on(dump, two, "/V /C"), " Integrated L3 cache : "), "8192 KB");
 }
 
 // Sixteen cores of four partly populated CCDs: APIC IDs 0-3, 16-19, 32-35,
@@ -241,6 +245,47 @@ TEST(SurveyCaches, SurveyAndCoreKindsInJson) {
   EXPECT_EQ(
       line_after(run_program_on(twins, default_facts(twins), "/E /C"), " Core kinds          : "),
       "2 cores of one kind (2 threads)");
+}
+
+}  // namespace
+}  // namespace tavrik::test
+
+namespace tavrik::test {
+namespace {
+
+// An incomplete survey counts the package's caches by their sharing: on
+// every corpus dump whose visited processors speak for the others, its L2
+// and L3 lines are those of the complete survey. The dumps whose processors
+// differ (a hybrid part, an X3D part's two CCDs) keep the leaf rules' lines.
+TEST(SurveyCaches, AnIncompleteSurveyGivesThePackagesCaches) {
+  const std::set<std::string> kept = {
+      "amd/amd-B20F40-strixpoint.txt",       "amd/amd-B40F40-graniteridge-x3d.txt",
+      "intel/intel-0906A3-alderlake-p.txt",  "intel/intel-0A06A4-meteorlake-h.txt",
+      "intel/intel-0B0671-raptorlake.txt",   "intel/intel-0B06D1-lunarlake.txt",
+      "intel/intel-0C0662-arrowlake-hx.txt",
+  };
+  size_t compared = 0;
+  for (const std::string& file : all_dump_files()) {
+    const CpuidDump dump = load_dump(file);
+    const size_t n = dump.processors.size();
+    if (n < 2 || n > 32) {
+      continue;  // one processor is always a whole survey; past 32 it never is
+    }
+    const std::string whole = run_program_on(dump, default_facts(dump), "/V /C");
+    for (const uint64_t mask : {uint64_t{1}, (uint64_t{1} << (n / 2)) - 1}) {
+      MachineFacts facts = default_facts(dump);
+      facts.affinity = mask;
+      const std::string part = run_program_on(dump, facts, "/V /C");
+      for (const char* label : {" Integrated L2 cache : ", " Integrated L3 cache : "}) {
+        if (kept.count(file) == 0) {
+          EXPECT_EQ(line_after(part, label), line_after(whole, label))
+              << file << " with mask " << mask << ":" << label;
+        }
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 80u);
 }
 
 }  // namespace
