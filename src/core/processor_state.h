@@ -55,7 +55,23 @@ struct SurveyedProcessor {
   // survey whose IDs tell the processors apart).
   uint32_t smt_id = 0;
   uint32_t core_id = 0;
+
+  // Where the survey took the operating system's records: whether CPUID was
+  // read there (else its kind and caches are those of a visited processor
+  // the system describes alike, or the system's own); whether the system
+  // names it by a number of its own (a folded mask can count a processor it
+  // cannot name); and the system's package, core and cache of each entry of
+  // `caches`, which stand for the APIC ID's.
+  bool visited = true;
+  bool named = true;
+  bool os_identity = false;
+  uint32_t os_package = 0;
+  uint32_t os_core = 0;
+  std::vector<uint32_t> os_caches;
 };
+
+// An entry of `caches` that the operating system does not describe.
+inline constexpr uint32_t kNoOsCache = 0xFFFFFFFF;
 
 // The survey's verdict, once every processor is visited.
 struct SurveyVerdict {
@@ -65,6 +81,10 @@ struct SurveyVerdict {
   // 32 processors or more than one group) can neither count the cores nor
   // describe them.
   bool complete = false;
+  // The records include the operating system's (of processors the process
+  // may not use), `from_os` of them of processors it names.
+  bool os_records = false;
+  uint32_t from_os = 0;
   // The visited processors do not all report the same core kind and the
   // same deterministic cache entries (hybrid processors, stacked caches).
   bool mixed = false;
@@ -156,7 +176,8 @@ struct ProcessorState {
 
   // --- vendor and operating system ---------------------------------------
   VendorId vendor = VendorId::unknown;
-  uint16_t os_version = 0;  // major * 256 + minor
+  OsFamily os_family = OsFamily::windows;  // the system the program runs on
+  uint16_t os_version = 0;                 // major * 256 + minor
   uint32_t is_wow64 = 0;
 
   // --- cache sizes in KB (32 bits wide so that large leaf-4 sizes fit) ---

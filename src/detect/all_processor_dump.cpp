@@ -10,6 +10,7 @@
 #include "detect/collectors.h"
 #include "detect/detect.h"
 #include "detect/extended_facts.h"
+#include "platform/cpu_list.h"
 #include "platform/text_bytes.h"
 
 namespace tavrik {
@@ -232,6 +233,11 @@ using Settings = std::vector<std::string>;
 void add_system_settings(RunContext& ctx, Settings& settings) {
   Platform& p = ctx.platform;
   ProcessorState& s = ctx.state;
+  // The Linux build's dumps say so; the Windows program's system is the
+  // replay's default.
+  if (p.os_family() == OsFamily::linux) {
+    settings.push_back("--system=linux");
+  }
   OsVersionInfo info;  // zeroed: a failed query reads as version 0.0.0
   p.get_version(info);
   settings.push_back("--os=" + std::to_string(info.major & 0xFFFF) + "." +
@@ -352,14 +358,23 @@ CpuidDump collect_all_processor_dump(RunContext& ctx) {
   const Leaves& first_block = dump.processors.front().leaves;
   const Leaves& last_block = dump.processors.back().leaves;
 
-  // The blocks are the processors of the mask, at most 32 of them.
+  // The blocks are the processors of the affinity: the Windows program's
+  // mask (at most 32 of them), or the Linux build's set.
   const size_t blocks = dump.processors.size();
-  const uint64_t mask = blocks >= 32 ? 0xFFFFFFFFu : (uint64_t{1} << blocks) - 1;
-  std::string hex;
-  for (uint64_t rest = mask; rest != 0; rest >>= 4) {
-    hex.insert(hex.begin(), hex_char(rest));
+  if (p.os_family() == OsFamily::linux) {
+    std::vector<uint32_t> numbers(blocks);
+    for (uint32_t i = 0; i < blocks; ++i) {
+      numbers[i] = i;
+    }
+    dump.settings.push_back("--cpus=" + format_cpu_list(numbers));
+  } else {
+    const uint64_t mask = blocks >= 32 ? 0xFFFFFFFFu : (uint64_t{1} << blocks) - 1;
+    std::string hex;
+    for (uint64_t rest = mask; rest != 0; rest >>= 4) {
+      hex.insert(hex.begin(), hex_char(rest));
+    }
+    dump.settings.push_back("--affinity=" + hex);
   }
-  dump.settings.push_back("--affinity=" + hex);
   add_timer_and_registry_settings(p, reads_athlon_mp_chipset(first_block), dump.settings);
   const auto leaf1 = last_block.find({1, 0});
   if (leaf1 != last_block.end() && bit_set(leaf1->second, flag::kTsc)) {

@@ -1,10 +1,12 @@
 // The APIC-ID survey across the processors the process may use, and the
 // core-count correction from the recorded IDs.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
 #include "detect/detect.h"
+#include "detect/os_topology.h"
 #include "detect/survey.h"
 
 namespace tavrik {
@@ -31,6 +33,37 @@ uint32_t apic_id_here(const ProcessorState& s, Platform& p, uint8_t initial) {
     }
   }
   return initial;
+}
+
+// The correction where the records are the operating system's: its cores
+// tell Hyper-Threading (a core of two or more processors) and the cores of
+// the largest package. That count lowers the leaf rules' count, and on a
+// machine whose cores differ it stands in any case: there the leaves of the
+// processor where the visits end count only its own kind's threads.
+void correct_by_os_records(ProcessorState& s) {
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> threads_of_core;
+  for (const SurveyedProcessor& p : s.surveyed) {
+    ++threads_of_core[{record_package(s, p), record_core(s, p)}];
+  }
+  const bool shared =
+      std::ranges::any_of(threads_of_core, [](const auto& c) { return c.second > 1; });
+  if (s.htt != 0 && !shared) {
+    s.htt = 0;
+  }
+  if (s.survey.mixed && s.htt == 0 && shared) {
+    s.htt = 1;
+  }
+  std::map<uint32_t, uint32_t> cores_of_package;
+  for (const auto& [core, threads] : threads_of_core) {
+    ++cores_of_package[core.first];
+  }
+  uint32_t found = 0;
+  for (const auto& [package, cores] : cores_of_package) {
+    found = cores > found ? cores : found;
+  }
+  if (found > 0 && (found <= s.cores || s.survey.mixed)) {
+    s.cores = static_cast<uint8_t>(found > 255 ? 255 : found);
+  }
 }
 
 }  // namespace
@@ -61,6 +94,11 @@ void survey_apic_ids(RunContext& ctx) {
   }
   s.survey = judge_survey(leaves, s.surveyed, s.threads);
   s.survey.hybrid = hybrid;
+  // Where CPUID alone leaves the survey incomplete, the operating system's
+  // topology names the processors the process may not use.
+  if (!s.survey.complete) {
+    take_os_records(s, read_os_topology(ctx));
+  }
 }
 
 void correct_core_count(RunContext& ctx) {
@@ -70,6 +108,10 @@ void correct_core_count(RunContext& ctx) {
   // After an incomplete survey the counts of the leaf rules stand, and the
   // IDs are not split.
   if (!s.survey.complete) {
+    return;
+  }
+  if (s.survey.os_records) {
+    correct_by_os_records(s);
     return;
   }
   // Nothing recorded, or the first two IDs both 0 (a single recorded ID of 0

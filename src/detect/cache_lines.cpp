@@ -125,8 +125,9 @@ void settle_cache_lines(RunContext& ctx) {
     s.l2_line = recorded_size(s.l2_kb, is_determined(s.l2_kb) && s.cores >= 2 ? s.l2_instances : 0);
   }
 
-  if (is_determined(s.l3_kb) && s.survey.l3_caches != 0) {
-    // The sum of every distinct L3 of a machine whose cores differ.
+  if (s.survey.l3_caches != 0) {
+    // The sum of every distinct L3 of a machine whose cores differ, also
+    // where the processor the record is bound to reaches none of them.
     s.l3_line = one_size(0, s.survey.l3_total_kb);
   } else if (package_l3_stands(s)) {
     s.l3_line = one_size(0, s.package.l3_kb);

@@ -7,6 +7,7 @@ void probe_os(RunContext& ctx) {
   ProcessorState& s = ctx.state;
   Platform& p = ctx.platform;
 
+  s.os_family = p.os_family();
   OsVersionInfo info;  // zeroed, so a failed query gives version 0
   p.get_version(info);
   s.os_version = static_cast<uint16_t>(((info.major & 0xFF) << 8) | (info.minor & 0xFF));

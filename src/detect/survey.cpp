@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <compare>
+#include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "detect/detect.h"
@@ -35,9 +37,39 @@ struct Instance {
   auto operator<=>(const Instance&) const = default;
 };
 
-Instance instance_of(const CacheEntry& entry, uint32_t apic_id) {
-  const uint32_t shift = sharing_shift(entry.sharing);
-  return {entry.level(), shift, shift >= 32 ? 0 : apic_id >> shift};
+// The operating system's caches stand apart from any the APIC ID numbers.
+constexpr uint32_t kOsInstance = 0xFFFF;
+
+// The cache instance of a processor's entry (by its place in the list):
+// the operating system's cache where the survey took its records, else the
+// APIC ID shifted by the sharing's width. An entry the system does not
+// describe is the processor's own.
+Instance instance_of(const SurveyedProcessor& p, size_t entry) {
+  const CacheEntry& e = p.caches.entries[entry];
+  if (p.os_identity) {
+    const uint32_t id = entry < p.os_caches.size() ? p.os_caches[entry] : kNoOsCache;
+    return id == kNoOsCache ? Instance{e.level(), kOsInstance + 1, p.number}
+                            : Instance{e.level(), kOsInstance, id};
+  }
+  const uint32_t shift = sharing_shift(e.sharing);
+  return {e.level(), shift, shift >= 32 ? 0 : p.apic_id >> shift};
+}
+
+size_t entry_index(const SurveyedProcessor& p, const CacheEntry& entry) {
+  return static_cast<size_t>(&entry - p.caches.entries.data());
+}
+
+// Whether two processors report the same caches: the same entries, or
+// where the operating system's records number the caches, the same sizes
+// (the system's sharing and the leaf's addressable sharing are not
+// compared).
+bool alike_caches(const SurveyedProcessor& a, const SurveyedProcessor& b) {
+  if (!a.os_identity || !b.os_identity) {
+    return a.caches == b.caches;
+  }
+  return std::ranges::equal(
+      a.caches.span(), b.caches.span(),
+      [](const CacheEntry& x, const CacheEntry& y) { return x.kind == y.kind && x.kb == y.kb; });
 }
 
 // The first entry of a level in a processor's list, or nullptr.
@@ -109,7 +141,7 @@ CacheGroups l1_groups(CoreLeaves leaves, std::span<const SurveyedProcessor> visi
     // A processor without a level-1 data entry counts on its own; a data
     // cache counts once in its group.
     if (data == core.caches.span().end() ||
-        counted.insert({rank, kb, instance_of(*data, core.apic_id)})) {
+        counted.insert({rank, kb, instance_of(core, entry_index(core, *data))})) {
       tallies.add(rank, kb);
     }
   }
@@ -218,7 +250,7 @@ SurveyVerdict judge_survey(CoreLeaves leaves, std::span<const SurveyedProcessor>
   uint32_t first_rank = core_kind_rank(leaves, visited[0].kind);
   d.first_processor = visited[0].number;
   for (const SurveyedProcessor& core : visited) {
-    if (core.kind != visited[0].kind || !(core.caches == visited[0].caches)) {
+    if (core.kind != visited[0].kind || !alike_caches(core, visited[0])) {
       d.mixed = true;
     }
     const uint32_t rank = core_kind_rank(leaves, core.kind);
@@ -241,9 +273,9 @@ SurveyVerdict judge_survey(CoreLeaves leaves, std::span<const SurveyedProcessor>
   Tallies l2;
   for (const SurveyedProcessor& core : visited) {
     for (const CacheEntry& entry : core.caches.span()) {
-      if (entry.level() == 2 && seen.insert(instance_of(entry, core.apic_id))) {
+      if (entry.level() == 2 && seen.insert(instance_of(core, entry_index(core, entry)))) {
         l2.add(core_kind_rank(leaves, core.kind), entry.kb);
-      } else if (entry.level() == 3 && seen.insert(instance_of(entry, core.apic_id))) {
+      } else if (entry.level() == 3 && seen.insert(instance_of(core, entry_index(core, entry)))) {
         ++d.l3_caches;
         d.l3_total_kb = cache_field_kb(uint64_t{d.l3_total_kb} + entry.kb);
       }
@@ -318,6 +350,14 @@ std::optional<CoreKindCount> one_kind_of_incomplete_survey(const ProcessorState&
   return CoreKindCount{kind, cores_in_package(s) * packages, s.threads};
 }
 
+uint32_t record_package(const ProcessorState& s, const SurveyedProcessor& p) {
+  return p.os_identity ? p.os_package : package_of(s, p.apic_id);
+}
+
+uint32_t record_core(const ProcessorState& s, const SurveyedProcessor& p) {
+  return p.os_identity ? p.os_core : core_of(s, p.apic_id);
+}
+
 PackageFacts describe_packages(const ProcessorState& s) {
   PackageFacts facts;
   if (!s.survey.complete) {
@@ -327,9 +367,15 @@ PackageFacts describe_packages(const ProcessorState& s) {
     return facts;
   }
   const std::span<const SurveyedProcessor> visited = s.surveyed;
-  // IDs that do not tell the processors apart make each one a core.
-  const bool ids_differ = std::ranges::any_of(
-      visited, [&](const SurveyedProcessor& p) { return p.apic_id != visited[0].apic_id; });
+  // IDs that do not tell the processors apart make each one a core; the
+  // operating system's always tell them apart. A maker whose leaves tell no
+  // topology has each logical processor a core of its own.
+  const CountRules counts = vendor_rules(s.vendor).counts;
+  const bool topology_told = counts != CountRules::other && counts != CountRules::one_package;
+  const bool ids_differ =
+      topology_told && (s.survey.os_records || std::ranges::any_of(visited, [&](const auto& p) {
+                          return p.apic_id != visited[0].apic_id;
+                        }));
   const CoreLeaves leaves = vendor_rules(s.vendor).core_leaves;
 
   // The core kinds: cores (distinct package and core) and threads of each.
@@ -339,7 +385,7 @@ PackageFacts describe_packages(const ProcessorState& s) {
     const SurveyedProcessor& p = visited[i];
     const auto k = static_cast<size_t>(kind_of(leaves, p));
     ++threads_of_kind[k];
-    cores_of_kind[k].insert(ids_differ ? CoreId{package_of(s, p.apic_id), core_of(s, p.apic_id)}
+    cores_of_kind[k].insert(ids_differ ? CoreId{record_package(s, p), record_core(s, p)}
                                        : CoreId{static_cast<uint32_t>(i), 0});
   }
   for (size_t k = 0; k < 3; ++k) {
@@ -352,21 +398,21 @@ PackageFacts describe_packages(const ProcessorState& s) {
   // The caches of the first processor's package, where the survey saw at
   // least as many of its processors as it has cores: the first level-2 and
   // level-3 entry of each processor.
-  const uint32_t package = package_of(s, visited[0].apic_id);
+  const uint32_t package = record_package(s, visited[0]);
   uint32_t seen = 0;
   DistinctSet<Instance> l2;
   DistinctSet<Instance> l3;
   uint64_t l3_kb = 0;
   for (const SurveyedProcessor& p : visited) {
-    if (package_of(s, p.apic_id) != package) {
+    if (record_package(s, p) != package) {
       continue;
     }
     ++seen;
     if (const CacheEntry* entry = first_entry(p.caches, 2); entry != nullptr) {
-      l2.insert(instance_of(*entry, p.apic_id));
+      l2.insert(instance_of(p, entry_index(p, *entry)));
     }
     if (const CacheEntry* entry = first_entry(p.caches, 3);
-        entry != nullptr && l3.insert(instance_of(*entry, p.apic_id))) {
+        entry != nullptr && l3.insert(instance_of(p, entry_index(p, *entry)))) {
       l3_kb += entry->kb;
     }
   }
@@ -377,6 +423,188 @@ PackageFacts describe_packages(const ProcessorState& s) {
   facts.l3_caches = static_cast<uint16_t>(l3.count());
   facts.l3_kb = cache_field_kb(l3_kb);
   return facts;
+}
+
+namespace {
+
+// The vendor's core-type code of an operating system's rank: the highest
+// rank is the performance cores', a lower one the efficient cores'.
+uint8_t kind_code_of_rank(CoreLeaves leaves, bool performance) {
+  switch (leaves) {
+    case CoreLeaves::intel:
+      return performance ? kIntelCore : kIntelAtom;
+    case CoreLeaves::amd:
+      return performance ? 0 : 1;
+    case CoreLeaves::none:
+      break;
+  }
+  return 0;
+}
+
+// One processor as the operating system's cores list it: a number that a
+// folded mask may give two processors (`occurrence` tells them apart, in the
+// system's order), its core and package, and its caches.
+struct OsProcessor {
+  uint32_t number = 0;
+  uint32_t occurrence = 0;
+  uint32_t core = 0;
+  const OsCore* os_core = nullptr;
+  std::vector<size_t> caches;  // indices of the system's caches
+};
+
+// The operating system's description of a processor, to find a visited
+// processor it describes alike: its rank and its caches' levels, types and
+// sizes.
+using OsDescription = std::pair<uint32_t, std::vector<std::tuple<uint8_t, uint8_t, uint32_t>>>;
+
+OsDescription description_of(const OsTopology& os, const OsProcessor& p) {
+  OsDescription d{p.os_core->rank, {}};
+  for (const size_t i : p.caches) {
+    d.second.emplace_back(os.caches[i].level, os.caches[i].type, os.caches[i].kb);
+  }
+  std::sort(d.second.begin(), d.second.end());
+  return d;
+}
+
+// Every processor occurrence of the system's cores, with the caches that
+// hold it: of the caches of a level and type that hold its number, the one
+// as far down the system's list as its occurrence.
+std::vector<OsProcessor> os_processors(const OsTopology& os) {
+  std::map<uint32_t, std::vector<size_t>> caches_holding;
+  for (size_t i = 0; i < os.caches.size(); ++i) {
+    for (const uint32_t n : os.caches[i].processors) {
+      caches_holding[n].push_back(i);
+    }
+  }
+  std::vector<OsProcessor> processors;
+  std::map<uint32_t, uint32_t> seen;
+  for (size_t c = 0; c < os.cores.size(); ++c) {
+    for (const uint32_t n : os.cores[c].processors) {
+      OsProcessor p;
+      p.number = n;
+      p.occurrence = seen[n]++;
+      p.core = static_cast<uint32_t>(c);
+      p.os_core = &os.cores[c];
+      std::map<std::pair<uint8_t, uint8_t>, std::vector<size_t>> by_kind;
+      for (const size_t i : caches_holding[n]) {
+        by_kind[{os.caches[i].level, os.caches[i].type}].push_back(i);
+      }
+      for (const auto& [key, list] : by_kind) {
+        p.caches.push_back(list[p.occurrence < list.size() ? p.occurrence : list.size() - 1]);
+      }
+      processors.push_back(p);
+    }
+  }
+  return processors;
+}
+
+// The system's cache of each of a record's entries: the one of the same
+// level and type.
+void match_os_caches(SurveyedProcessor& r, const OsTopology& os, const OsProcessor& p) {
+  r.os_caches.clear();
+  for (const CacheEntry& entry : r.caches.span()) {
+    uint32_t id = kNoOsCache;
+    for (const size_t i : p.caches) {
+      if (os.caches[i].level == entry.level() && os.caches[i].type == entry.type()) {
+        id = static_cast<uint32_t>(i);
+      }
+    }
+    r.os_caches.push_back(id);
+  }
+}
+
+}  // namespace
+
+bool take_os_records(ProcessorState& s, const OsTopology& os) {
+  if (!os.present || os.logical < s.threads || s.surveyed.empty()) {
+    return false;
+  }
+  const bool hybrid = s.survey.hybrid;
+  const CoreLeaves leaves = vendor_rules(s.vendor).core_leaves;
+  const std::vector<OsProcessor> processors = os_processors(os);
+  std::map<uint32_t, size_t> named;  // number -> its first occurrence
+  for (size_t i = 0; i < processors.size(); ++i) {
+    if (processors[i].occurrence == 0) {
+      named.emplace(processors[i].number, i);
+    }
+  }
+  // Every visited processor is one the system names.
+  std::map<uint32_t, const SurveyedProcessor*> visited;
+  for (const SurveyedProcessor& v : s.surveyed) {
+    if (named.count(v.number) == 0) {
+      return false;
+    }
+    visited.emplace(v.number, &v);
+  }
+  // The visited processors by what the system says of them.
+  std::map<OsDescription, const SurveyedProcessor*> twins;
+  for (const auto& [number, v] : visited) {
+    twins.emplace(description_of(os, processors[named[number]]), v);
+  }
+  uint32_t highest_rank = 0;
+  for (const OsCore& core : os.cores) {
+    highest_rank = core.rank > highest_rank ? core.rank : highest_rank;
+  }
+
+  std::vector<SurveyedProcessor> records;
+  uint32_t unnamed = 0;
+  uint32_t from_os = 0;
+  for (const OsProcessor& p : processors) {
+    SurveyedProcessor r;
+    const auto v = p.occurrence == 0 ? visited.find(p.number) : visited.end();
+    if (v != visited.end()) {
+      r = *v->second;
+    } else {
+      // A processor the process may not use: the kind and caches of a
+      // visited processor the system describes alike, else the system's own.
+      r.visited = false;
+      r.named = p.occurrence == 0;
+      r.number = r.named ? p.number : 0x80000000u + unnamed++;
+      from_os += r.named ? 1 : 0;
+      const auto twin = twins.find(description_of(os, p));
+      if (twin != twins.end()) {
+        r.kind = twin->second->kind;
+        r.caches = twin->second->caches;
+      } else {
+        // A system that tells no kinds: on a processor that says its cores
+        // differ, the vendor's other kind than the visited processors'
+        // (the system describes this one otherwise); else theirs.
+        const uint8_t visited_kind = s.surveyed.front().kind;
+        const bool visited_performance = visited_kind == kind_code_of_rank(leaves, true);
+        r.kind = os.kinds ? kind_code_of_rank(leaves, p.os_core->rank == highest_rank)
+                 : hybrid ? kind_code_of_rank(leaves, !visited_performance)
+                          : visited_kind;
+        for (const size_t i : p.caches) {
+          const OsCache& cache = os.caches[i];
+          if (r.caches.count < r.caches.entries.size()) {
+            r.caches.entries[r.caches.count++] = {
+                static_cast<uint8_t>(cache.level << 5 | cache.type), cache.kb,
+                static_cast<uint32_t>(cache.processors.size())};
+          }
+        }
+      }
+    }
+    r.os_identity = true;
+    r.os_package = p.os_core->package;
+    r.os_core = p.core;
+    match_os_caches(r, os, p);
+    records.push_back(std::move(r));
+  }
+  // By number; the processors a folded mask cannot name last.
+  std::stable_sort(records.begin(), records.end(),
+                   [](const SurveyedProcessor& a, const SurveyedProcessor& b) {
+                     return a.named != b.named ? a.named : a.number < b.number;
+                   });
+  s.surveyed = std::move(records);
+  s.survey = judge_survey(leaves, s.surveyed, s.threads);
+  s.survey.hybrid = hybrid;
+  s.survey.os_records = true;
+  s.survey.from_os = from_os;
+  return true;
+}
+
+CoreKind core_kind_of(const ProcessorState& s, const SurveyedProcessor& p) {
+  return kind_of(vendor_rules(s.vendor).core_leaves, p);
 }
 
 }  // namespace tavrik

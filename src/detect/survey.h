@@ -9,6 +9,7 @@
 #include <span>
 
 #include "core/processor_state.h"
+#include "detect/os_topology.h"
 #include "platform/platform.h"
 
 namespace tavrik {
@@ -55,6 +56,23 @@ uint32_t core_of(const ProcessorState& state, uint32_t apic_id);
 // and L3 caches by their sharing: each cache of the first visited
 // processor, as many times as the package's cores hold it.
 PackageFacts describe_packages(const ProcessorState& state);
+
+// Takes the operating system's records for the processors the survey did
+// not visit: where the system's topology counts at least the system's
+// logical processors and names every visited one, every processor gets a
+// record (a processor the process may not use takes the kind and caches of
+// a visited processor the system describes alike, else the system's own),
+// every record the system's package, core and caches, and the verdict is
+// judged again. False, with the records as they were, otherwise.
+bool take_os_records(ProcessorState& state, const OsTopology& os);
+
+// The kind of core a record is, as the reports name it.
+CoreKind core_kind_of(const ProcessorState& state, const SurveyedProcessor& processor);
+
+// The package and the core of a record: the operating system's where the
+// survey took its records, else those of the APIC ID.
+uint32_t record_package(const ProcessorState& state, const SurveyedProcessor& processor);
+uint32_t record_core(const ProcessorState& state, const SurveyedProcessor& processor);
 
 // The cores of one package: the leaf rules' count, or fewer where the
 // operating system's logical processors are fewer (a leaf that counts the

@@ -32,7 +32,8 @@ void store_threads(ProcessorState& s, uint32_t count) {
 bool count_from_core_records(RunContext& ctx) {
   uint8_t buffer[kCoreRecordBufferSize] = {};
   uint32_t length = kCoreRecordBufferSize;
-  if (ctx.platform.logical_processor_information_ex(buffer, length) != LookupCall::ok) {
+  if (ctx.platform.logical_processor_information_ex(ProcessorRelation::core, buffer, length) !=
+      LookupCall::ok) {
     return false;
   }
   // Only bytes inside the returned length are read.

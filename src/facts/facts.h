@@ -66,6 +66,13 @@ struct KindFacts {
   const char* label = "";
   uint32_t cores = 0;
   uint32_t threads = 0;
+  // Its logical processors as the operating system numbers them, where the
+  // survey named them all: in Linux's list syntax ("0-11"), on Windows
+  // group-relative with "G:" before the numbers of group G above 0; and its
+  // group-0 affinity mask in hexadecimal (for start /affinity). Empty where
+  // not known.
+  std::string cpus;
+  std::string mask;
 };
 
 // A core design the machine has, as the microarchitecture lines print it.
@@ -130,7 +137,8 @@ struct Facts {
   uint32_t packages = 1;
   uint32_t cores = 1;
   uint32_t threads = 1;
-  uint32_t surveyed = 0;  // the processors the survey visited
+  uint32_t surveyed = 0;          // the processors the survey visited (read CPUID on)
+  uint32_t surveyed_from_os = 0;  // the processors it named from the OS's records
   bool survey_complete = false;
   std::vector<KindFacts> core_kinds;  // none after an incomplete survey
 

@@ -1,11 +1,15 @@
 // Gathering the facts record: detection, then the steps of the form in its
 // order, then the values every form prints.
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "detect/detect.h"
 #include "detect/survey.h"
 #include "facts/facts.h"
 #include "model/model.h"
+#include "platform/cpu_list.h"
 #include "platform/text_bytes.h"
 
 namespace tavrik {
@@ -90,6 +94,43 @@ std::string without_trailing_blanks(std::string text) {
   return text;
 }
 
+// The processors of a kind, where the survey named every one: the
+// operating system's numbers and the group-0 mask.
+void kind_processors(const ProcessorState& s, KindFacts& kind) {
+  if (!s.survey.complete ||
+      std::ranges::any_of(s.surveyed, [](const SurveyedProcessor& p) { return !p.named; })) {
+    return;
+  }
+  std::map<uint32_t, std::vector<uint32_t>> groups;  // group -> its numbers
+  for (const SurveyedProcessor& p : s.surveyed) {
+    if (core_kind_of(s, p) == kind.kind) {
+      if (s.os_family == OsFamily::linux) {
+        groups[0].push_back(p.number);
+      } else {
+        groups[p.number / 64].push_back(p.number % 64);
+      }
+    }
+  }
+  uint64_t mask = 0;
+  for (const auto& [group, numbers] : groups) {
+    std::vector<uint32_t> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    kind.cpus += kind.cpus.empty() ? "" : ",";
+    kind.cpus += group == 0 ? "" : std::to_string(group) + ":";
+    kind.cpus += format_cpu_list(sorted);
+    for (const uint32_t n : sorted) {
+      mask |= group == 0 && n < 64 ? uint64_t{1} << n : 0;
+    }
+  }
+  if (mask != 0) {
+    int digits = 1;
+    while (digits < 16 && (mask >> (4 * digits)) != 0) {
+      ++digits;
+    }
+    kind.mask = hex_text(mask, digits);
+  }
+}
+
 // What the standard, short, XML, JSON and metrics forms print of the record
 // as detection and refinement left it, before the extended facts read the
 // feature leaves again.
@@ -112,12 +153,16 @@ void settle_record_facts(Facts& f, const ProcessorState& s, const CpuidRegs& pow
   f.packages = s.physical_cpus;
   f.cores = s.cores;
   f.threads = s.threads;
-  f.surveyed = static_cast<uint32_t>(s.surveyed.size());
+  f.surveyed =
+      static_cast<uint32_t>(std::ranges::count(s.surveyed, true, &SurveyedProcessor::visited));
+  f.surveyed_from_os = s.survey.from_os;
   f.survey_complete = s.survey.complete;
   const bool one_kind = s.package.core_kinds.size() == 1;
   for (const CoreKindCount& k : s.package.core_kinds) {
-    f.core_kinds.push_back(
-        {k.kind, one_kind ? "uniform" : core_kind_name(k.kind), k.cores, k.threads});
+    KindFacts kind{k.kind, one_kind ? "uniform" : core_kind_name(k.kind), k.cores, k.threads, "",
+                   ""};
+    kind_processors(s, kind);
+    f.core_kinds.push_back(kind);
   }
 
   f.l1 = s.l1_line;
@@ -141,7 +186,7 @@ void settle_record_facts(Facts& f, const ProcessorState& s, const CpuidRegs& pow
   if (f.core_kinds.empty() && f.microarchitecture != nullptr &&
       printed_designs({}, *f.microarchitecture).size() == 1) {
     if (const std::optional<CoreKindCount> one = one_kind_of_incomplete_survey(s)) {
-      f.core_kinds.push_back({one->kind, "uniform", one->cores, one->threads});
+      f.core_kinds.push_back({one->kind, "uniform", one->cores, one->threads, "", ""});
     }
   }
   if (f.microarchitecture != nullptr) {
@@ -181,8 +226,11 @@ void settle_debug_facts(Facts& f, const ProcessorState& s) {
   f.debug.wow64 = s.is_wow64 == 1;
   f.debug.group_line = s.os_version >= 0x601 && s.is_wow64 == 1;
   f.debug.group_count = s.group_count;
+  // The initial APIC IDs of the processors the survey read.
   for (const SurveyedProcessor& p : s.surveyed) {
-    f.debug.apic_ids.push_back(p.initial_apic_id);
+    if (p.visited) {
+      f.debug.apic_ids.push_back(p.initial_apic_id);
+    }
   }
 }
 

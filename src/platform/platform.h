@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace tavrik {
 
@@ -54,6 +55,18 @@ struct MicrocodeAnswer {
 
 // Size of the buffer that receives the processor-core records.
 inline constexpr uint32_t kCoreRecordBufferSize = 0x4400;
+
+// The relationships GetLogicalProcessorInformationEx reports.
+enum class ProcessorRelation : uint32_t {
+  core = 0,      // RelationProcessorCore
+  cache = 2,     // RelationCache
+  package = 3,   // RelationProcessorPackage
+  all = 0xFFFF,  // RelationAll
+};
+
+// The operating system a platform is, or simulates: the Windows program's
+// or the Linux build's.
+enum class OsFamily : uint8_t { windows, linux };
 
 // Size of one RelationProcessorCore record as 64-bit Windows lays it out;
 // the layers that make such records themselves use it.
@@ -109,10 +122,23 @@ class Platform {
   virtual LookupCall native_system_info_processor_count(uint32_t& count) = 0;
   // GetActiveProcessorGroupCount, looked up by name.
   virtual LookupCall active_processor_group_count(uint32_t& groups) = 0;
-  // GetLogicalProcessorInformationEx(RelationProcessorCore, buffer, &length),
-  // looked up by name. `length` holds the buffer size on entry and the
-  // returned length on exit.
-  virtual LookupCall logical_processor_information_ex(uint8_t* buffer, uint32_t& length) = 0;
+  // GetLogicalProcessorInformationEx(relation, buffer, &length), looked up by
+  // name. `length` holds the buffer size on entry and the returned length
+  // on exit (the size needed, where the call fails for a buffer too small).
+  // The records are the process's own: their affinity masks pointer wide.
+  virtual LookupCall logical_processor_information_ex(ProcessorRelation relation, uint8_t* buffer,
+                                                      uint32_t& length) = 0;
+  // GetLogicalProcessorInformation(buffer, &length), looked up by name
+  // (Windows XP SP3 and later); `length` as above. Each record is a
+  // pointer-wide processor mask, the relationship and 16 bytes of its facts.
+  virtual LookupCall logical_processor_information(uint8_t* buffer, uint32_t& length) = 0;
+
+  // The operating system: the Windows program's, or the Linux build's.
+  virtual OsFamily os_family() = 0;
+  // The text of a file of the kernel's interfaces below /sys or /proc (the
+  // Linux build's topology, cpufreq and cpuinfo); false where there is no
+  // such file, or no such kernel.
+  virtual bool read_os_file(const char* path, std::string& text) = 0;
 
   // --- threads and affinity -----------------------------------------------
   // GetProcessAffinityMask(GetCurrentProcess(), ...). Masks are pointer wide.

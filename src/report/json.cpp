@@ -123,6 +123,8 @@ void survey(JsonWriter& j, const Facts& f) {
   number_members(j, {{"visited", f.surveyed}, {"threads", f.threads}});
   j.key("complete");
   j.boolean(f.survey_complete);
+  j.key("from_os");
+  j.number(f.surveyed_from_os);
   j.end_object();
 }
 
@@ -138,6 +140,10 @@ void core_kinds(JsonWriter& j, const Facts& f) {
     j.key("kind");
     j.string(k.label);
     number_members(j, {{"cores", k.cores}, {"threads", k.threads}});
+    j.key("cpus");
+    j.string_or_null(k.cpus.empty() ? nullptr : k.cpus.c_str());
+    j.key("mask");
+    j.string_or_null(k.mask.empty() ? nullptr : k.mask.c_str());
     j.end_object();
   }
   j.end_array();

@@ -77,32 +77,54 @@ constexpr size_t kLineWidth = 79;
 constexpr size_t kLabelWidth = 20;
 constexpr size_t kValueColumn = 23;  // a blank, the label, ": "
 
+// One item of a value and what joins it to the item before it within a
+// line.
+struct Item {
+  std::string text;
+  std::string joint;
+};
+
 // The items of a value: its blank-separated words, a parenthesised group
-// counting as one; or the terms of its " + " sum.
-std::vector<std::string> value_items(const std::string& value, BreakAt at) {
-  std::vector<std::string> items;
+// counting as one; or the terms of its " + " sum; or its pieces after each
+// comma (the comma ends its piece; a blank after it joins the next).
+std::vector<Item> value_items(const std::string& value, BreakAt at) {
+  std::vector<Item> items;
   if (at == BreakAt::plus) {
     size_t start = 0;
     for (size_t plus = value.find(" + "); plus != std::string::npos;
          plus = value.find(" + ", start)) {
-      items.push_back(value.substr(start, plus - start));
+      items.push_back({value.substr(start, plus - start), " + "});
       start = plus + 3;
     }
-    items.push_back(value.substr(start));
+    items.push_back({value.substr(start), " + "});
+    return items;
+  }
+  if (at == BreakAt::comma) {
+    std::string joint;
+    size_t start = 0;
+    for (size_t comma = value.find(','); comma != std::string::npos;
+         comma = value.find(',', start)) {
+      items.push_back({value.substr(start, comma + 1 - start), joint});
+      start = comma + 1;
+      const bool blank = start < value.size() && value[start] == ' ';
+      joint.assign(blank ? 1 : 0, ' ');
+      start += joint.size();
+    }
+    items.push_back({value.substr(start), joint});
     return items;
   }
   std::string item;
   int depth = 0;
   for (const char c : value) {
     if (c == ' ' && depth == 0) {
-      items.push_back(item);
+      items.push_back({item, " "});
       item.clear();
       continue;
     }
     depth += c == '(' ? 1 : (c == ')' && depth > 0 ? -1 : 0);
     item += c;
   }
-  items.push_back(item);
+  items.push_back({item, " "});
   return items;
 }
 
@@ -113,16 +135,15 @@ void write_wrapped_line(Output& out_sink, const char* label, const std::string& 
   out += label;
   out.resize(1 + kLabelWidth, ' ');
   out += ": ";
-  const std::vector<std::string> items = value_items(value, at);
-  const std::string joint = at == BreakAt::plus ? " + " : " ";
+  const std::vector<Item> items = value_items(value, at);
   const std::string line_end = at == BreakAt::plus ? " +" : "";
   size_t first = 0;
   while (first < items.size()) {
     // The most items that fit, the mark of a break included; at least one.
-    size_t width = kValueColumn + items[first].size();
+    size_t width = kValueColumn + items[first].text.size();
     size_t last = first;
     while (last + 1 < items.size()) {
-      const size_t next = width + joint.size() + items[last + 1].size();
+      const size_t next = width + items[last + 1].joint.size() + items[last + 1].text.size();
       const size_t end = last + 2 < items.size() ? line_end.size() : 0;
       if (next + end > kLineWidth) {
         break;
@@ -134,8 +155,8 @@ void write_wrapped_line(Output& out_sink, const char* label, const std::string& 
       out.append(kValueColumn, ' ');
     }
     for (size_t i = first; i <= last; ++i) {
-      out += i == first ? "" : joint;
-      out += items[i];
+      out += i == first ? "" : items[i].joint;
+      out += items[i].text;
     }
     out += last + 1 < items.size() ? line_end + kCrLf : std::string(kCrLf);
     first = last + 1;
@@ -144,7 +165,12 @@ void write_wrapped_line(Output& out_sink, const char* label, const std::string& 
 }
 
 std::string survey_text(const Facts& f) {
-  return std::to_string(f.surveyed) + " of " + std::to_string(f.threads);
+  std::string text =
+      std::to_string(f.surveyed + f.surveyed_from_os) + " of " + std::to_string(f.threads);
+  if (f.surveyed_from_os != 0) {
+    text += " (" + std::to_string(f.surveyed_from_os) + " from the OS)";
+  }
+  return text;
 }
 
 namespace {
@@ -168,6 +194,20 @@ std::string core_kinds_text(const Facts& f) {
     const KindFacts& k = f.core_kinds[i];
     text += (i == 0 ? "" : " + ") + std::to_string(k.cores) + " " + k.label + " (" +
             counted(k.threads, "thread", "threads") + ")";
+  }
+  return text;
+}
+
+std::string core_kind_cpus_text(const Facts& f) {
+  std::string text;
+  if (f.core_kinds.size() < 2) {
+    return text;
+  }
+  for (const KindFacts& k : f.core_kinds) {
+    if (k.cpus.empty()) {
+      return "";
+    }
+    text += (text.empty() ? "" : ", ") + std::string(k.label) + " " + k.cpus;
   }
   return text;
 }

@@ -31,21 +31,27 @@ bool write_clock_failure(Output& out, ClockOutcome outcome);
 // that is not recognised. No line end.
 void write_vendor_and_model(Output& out, const Facts& facts, NameForm form);
 
-// "Processors surveyed": the survey's count of the operating system's.
+// "Processors surveyed": the processors the survey named of the operating
+// system's, and how many of them the OS's records named.
 std::string survey_text(const Facts& facts);
 
 // "Core kinds": each kind's cores and threads joined by " + ", or "N cores
 // of one kind (T threads)", or "Unknown" after an incomplete survey.
 std::string core_kinds_text(const Facts& facts);
 
+// "Core kind CPUs": each kind and its processors, "performance 0-11,
+// efficient 12-19", where the kinds differ and the survey named them;
+// empty otherwise.
+std::string core_kind_cpus_text(const Facts& facts);
+
 // "Alder Lake-P: Golden Cove + Gracemont, Intel 7", each design with its
 // own process where they differ; "Unknown" for a processor the table lacks.
 std::string microarchitecture_text(const Facts& facts);
 
 // Where a long value of the extended report's lines may break: at a blank
-// (outside parentheses, so that "(8 threads)" stays whole), or only after
-// the "+" of " + ", so that no item of a sum is split.
-enum class BreakAt : uint8_t { blank, plus };
+// (outside parentheses, so that "(8 threads)" stays whole), only after the
+// "+" of " + ", so that no item of a sum is split, or after a comma.
+enum class BreakAt : uint8_t { blank, plus, comma };
 
 // A line in the verbose report's label style (a blank, the label padded to
 // 20 characters, ": ") with its value, broken within 79 columns before the

@@ -90,7 +90,26 @@ class FuzzPlatform : public Platform {
     groups = in_.u32();
     return lookup();
   }
-  LookupCall logical_processor_information_ex(uint8_t* buffer, uint32_t& length) override {
+  LookupCall logical_processor_information_ex(ProcessorRelation, uint8_t* buffer,
+                                              uint32_t& length) override {
+    return records(buffer, length);
+  }
+  LookupCall logical_processor_information(uint8_t* buffer, uint32_t& length) override {
+    return records(buffer, length);
+  }
+  OsFamily os_family() override { return in_.u32() % 2 == 0 ? OsFamily::windows : OsFamily::linux; }
+  bool read_os_file(const char*, std::string& text) override {
+    if (in_.u32() % 2 == 0) {
+      return false;
+    }
+    const uint32_t n = in_.u32() % 64;
+    text.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+      text += static_cast<char>(in_.u32() & 0xFF);
+    }
+    return true;
+  }
+  LookupCall records(uint8_t* buffer, uint32_t& length) {
     const LookupCall result = lookup();
     const uint32_t capacity = length;
     // The returned length may claim anything; the bytes written stay inside

@@ -38,12 +38,18 @@ CpuidDump all_dump_of(const CpuidDump& dump, const MachineFacts& facts,
 }
 
 // Every form gives the same bytes on the machine and on the replay of its
-// /A output, and that replay asks for no leaf the output lacks.
+// /A output, and that replay asks for no leaf the output lacks. A dump of
+// the processors a restricted process may use (or of the first 32 of the
+// Windows program) describes those alone: its replay is the machine whose
+// operating system tells no more than they.
 void expect_round_trip(const std::string& file, const std::vector<std::string>& settings) {
   const CpuidDump dump = file.empty() ? test::make_dump({{0, 0, {}}}) : test::load_dump(file);
-  const MachineFacts facts = facts_of(dump, settings);
+  MachineFacts facts = facts_of(dump, settings);
   const CpuidDump again = all_dump_of(dump, facts);
   const MachineFacts facts_again = facts_of(again, {});
+  if (again.processors.size() < dump.processors.size()) {
+    facts.os_topology = false;
+  }
   for (const char* form : kForms) {
     SimulatedPlatform replayed(again, facts_again, form);
     run_program(replayed);

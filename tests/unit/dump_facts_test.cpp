@@ -263,6 +263,7 @@ TEST(DumpFacts, RestrictedAffinityKeepsTheMachineCounts) {
     for (size_t k : visited) {
       MachineFacts facts = default_facts(dump);
       facts.affinity = (uint64_t{1} << k) - 1;
+      facts.os_topology = false;  // the survey alone: incomplete
       const ProcessorState s = detect(dump, facts);
       ASSERT_LT(s.surveyed.size(), s.threads) << file << " with " << k << " processors";
       ++runs;

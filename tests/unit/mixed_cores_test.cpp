@@ -94,13 +94,15 @@ TEST(MixedCores, EveryStartProcessorGivesOneReport) {
   EXPECT_GT(runs, 0) << "no dump of more than one processor under " << dumps_dir();
 }
 
-// A survey that sees fewer processors than the system has cannot describe
-// every core: the lines keep their usual form, from the first processor.
+// A survey that sees fewer processors than the system has, where the
+// operating system tells no topology, cannot describe every core: the lines
+// keep their usual form, from the first processor.
 TEST(MixedCores, IncompleteSurveyKeepsTheUsualLines) {
   const CpuidDump dump = load_dump("intel/intel-0906A3-alderlake-p.txt");
   std::string first;
   for (const uint32_t start : {0u, 13u}) {
     MachineFacts facts = started_on(dump, start);
+    facts.os_topology = false;
     facts.affinity = 0xFFFF;  // 12 P-core threads and 4 E-cores of 20: counted from
                               // the leaves, as 20 cores
     const std::string verbose = run_program_on(dump, facts, "/V /C");

@@ -55,8 +55,9 @@ TEST(PrometheusReport, ClockAndKindsOnlyWhereKnown) {
   // Under /R the registry's whole MHz.
   EXPECT_EQ(sample(run_program_on(dump, facts, "/P /R"), "tavrik32_clock_hertz"),
             "tavrik32_clock_hertz 2995000000");
-  // No clock under /C; no kinds after an incomplete survey.
+  // No clock under /C; no kinds after an incomplete survey of a hybrid part.
   facts.affinity = 0xFF;
+  facts.os_topology = false;
   const std::string partial = run_program_on(dump, facts, "/P /C");
   EXPECT_EQ(partial.find("tavrik32_clock_hertz"), std::string::npos);
   EXPECT_EQ(partial.find("tavrik32_kind_cores"), std::string::npos);

@@ -349,14 +349,15 @@ TEST(ReplayRuns, CountsAndL3OfRealDumps) {
        {"", "--affinity=3", "--affinity=FFFF"},
        "2 Physical CPU(s), 16 Core(s) per CPU, 32 Thread(s)",
        "12288 KB"},
-      // Hybrid: only the complete survey counts its 14 cores; an incomplete
-      // one keeps the 10 of leaf 0xB.
+      // Hybrid: a complete survey counts its 14 cores, with the operating
+      // system's records where the mask leaves processors out; without
+      // them an incomplete one keeps the 10 of leaf 0xB.
       {"intel/intel-0906A3-alderlake-p.txt",
-       {""},
+       {"", "--affinity=1", "--affinity=3", "--affinity=3FF"},
        "1 Physical CPU(s), 14 Core(s) per CPU, 20 Thread(s)",
        "24576 KB"},
       {"intel/intel-0906A3-alderlake-p.txt",
-       {"--affinity=1", "--affinity=3", "--affinity=3FF"},
+       {"--os-topology=none --affinity=1", "--os-topology=none --affinity=3FF"},
        "1 Physical CPU(s), 10 Core(s) per CPU, 20 Thread(s)",
        "24576 KB"},
   };
@@ -366,8 +367,10 @@ TEST(ReplayRuns, CountsAndL3OfRealDumps) {
       MachineFacts facts = default_facts(dump);
       std::string message;
       std::vector<std::string> settings;
-      if (*setting != '\0') {
-        settings.push_back(setting);
+      std::string words = setting;
+      for (size_t blank = words.find(' '); !words.empty(); blank = words.find(' ')) {
+        settings.push_back(words.substr(0, blank));
+        words = blank == std::string::npos ? "" : words.substr(blank + 1);
       }
       ASSERT_TRUE(apply_settings(settings, facts, message)) << message;
       const std::string report = test::run_program_on(dump, facts, "/C /V");

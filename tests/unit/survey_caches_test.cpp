@@ -225,16 +225,25 @@ TEST(SurveyCaches, SurveyAndCoreKindsInJson) {
   const CpuidDump dump = load_dump("intel/intel-0A06A4-meteorlake-h.txt");
   const std::string json = run_program_on(dump, default_facts(dump), "/J /C");
   EXPECT_EQ(line_after(json, "  \"survey\": "),
-            R"({"visited": 18, "threads": 18, "complete": true},)");
+            R"({"visited": 18, "threads": 18, "complete": true, "from_os": 0},)");
   EXPECT_EQ(line_after(json, "  \"core_kinds\": "),
-            R"([{"kind": "performance", "cores": 4, "threads": 8}, )"
-            R"({"kind": "efficient", "cores": 8, "threads": 8}, )"
-            R"({"kind": "low-power efficient", "cores": 2, "threads": 2}],)");
+            R"([{"kind": "performance", "cores": 4, "threads": 8, "cpus": "0-1,10-15", )"
+            R"("mask": "FC03"}, )"
+            R"({"kind": "efficient", "cores": 8, "threads": 8, "cpus": "2-9", "mask": "3FC"}, )"
+            R"({"kind": "low-power efficient", "cores": 2, "threads": 2, "cpus": "16-17", )"
+            R"("mask": "30000"}],)");
+  // Nine of them: the operating system's records name the others, else the
+  // kinds of a hybrid part stay unknown.
   MachineFacts nine = default_facts(dump);
   nine.affinity = 0x1FF;
+  EXPECT_EQ(line_after(run_program_on(dump, nine, "/J /C"), "  \"survey\": "),
+            R"({"visited": 9, "threads": 18, "complete": true, "from_os": 9},)");
+  EXPECT_EQ(line_after(run_program_on(dump, nine, "/E /C"), " Processors surveyed : "),
+            "18 of 18 (9 from the OS)");
+  nine.os_topology = false;
   const std::string partial = run_program_on(dump, nine, "/J /C");
   EXPECT_EQ(line_after(partial, "  \"survey\": "),
-            R"({"visited": 9, "threads": 18, "complete": false},)");
+            R"({"visited": 9, "threads": 18, "complete": false, "from_os": 0},)");
   EXPECT_EQ(line_after(partial, "  \"core_kinds\": "), "null,");
   EXPECT_EQ(line_after(run_program_on(dump, nine, "/E /C"), " Processors surveyed : "), "9 of 18");
 

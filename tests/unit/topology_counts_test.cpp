@@ -341,8 +341,10 @@ class CountingPlatform : public SimulatedPlatform {
   uint32_t length_override = 0;  // reported as the returned length when not 0
 
   uint32_t system_info_processor_count() override { return system_count; }
-  LookupCall logical_processor_information_ex(uint8_t* buffer, uint32_t& length) override {
-    const LookupCall result = SimulatedPlatform::logical_processor_information_ex(buffer, length);
+  LookupCall logical_processor_information_ex(ProcessorRelation relation, uint8_t* buffer,
+                                              uint32_t& length) override {
+    const LookupCall result =
+        SimulatedPlatform::logical_processor_information_ex(relation, buffer, length);
     if (length_override != 0) {
       length = length_override;
     }
@@ -467,7 +469,11 @@ class LinuxRecordsPlatform : public SimulatedPlatform {
   LinuxRecordsPlatform(std::vector<std::string> siblings, MachineFacts facts)
       : SimulatedPlatform(make_dump({{1, 0, {0x206A7, 0, 0, 0}}}), std::move(facts)),
         siblings_(std::move(siblings)) {}
-  LookupCall logical_processor_information_ex(uint8_t* buffer, uint32_t& length) override {
+  LookupCall logical_processor_information_ex(ProcessorRelation relation, uint8_t* buffer,
+                                              uint32_t& length) override {
+    if (relation != ProcessorRelation::core) {
+      return LookupCall::missing;  // the thread count's records alone
+    }
     uint32_t error = 0;
     result = core_records_from_siblings(siblings_, buffer, length, error);
     return result;

@@ -171,11 +171,13 @@ TEST(CountProcessors, SurveyAndCorrection) {
     }
     return dump;
   };
+  // The survey alone, without the operating system's topology.
   auto run = [](const CpuidDump& dump, uint64_t affinity, uint32_t threads) {
     MachineFacts facts;
     facts.affinity = affinity;
     facts.threads = threads;
     facts.wow64 = 0;
+    facts.os_topology = false;
     Machine m(dump, facts);
     probe_os(m.ctx);
     read_cpuid_snapshot(m.ctx);
@@ -264,8 +266,9 @@ std::vector<uint8_t> smt_core_records(uint32_t cores) {
 }
 
 // Only a complete survey (at least as many recorded IDs as the system has
-// logical processors) corrects the core count; an incomplete one leaves the
-// counts of the leaf rules, and the physical count follows from them.
+// logical processors) corrects the core count; an incomplete one (here the
+// operating system tells no topology) leaves the counts of the leaf rules,
+// and the physical count follows from them.
 TEST(CountProcessors, SurveyCompleteness) {
   // Eight cores without SMT (leaf 0xB), IDs 0 to 7.
   const TopologyMachine eight_cores = {
@@ -325,6 +328,7 @@ TEST(CountProcessors, SurveyCompleteness) {
     facts.affinity = c.affinity;
     facts.bind_fails_from = c.bind_fails_from;
     facts.wow64 = 1;
+    facts.os_topology = false;  // the survey alone
     Machine m(machine_dump(c.machine), facts);
     probe_os(m.ctx);
     read_cpuid_snapshot(m.ctx);
@@ -358,6 +362,7 @@ TEST(CountProcessors, CompleteSurveyCorrects) {
     facts.threads = 8;
     facts.affinity = affinity;
     facts.wow64 = 0;
+    facts.os_topology = false;  // the survey alone
     Machine m(machine_dump(sparse), facts);
     probe_os(m.ctx);
     read_cpuid_snapshot(m.ctx);

@@ -98,7 +98,8 @@ int main() {
   {
     static uint8_t records[tavrik::kCoreRecordBufferSize];
     uint32_t length = sizeof records;
-    const LookupCall result = p.logical_processor_information_ex(records, length);
+    const LookupCall result =
+        p.logical_processor_information_ex(tavrik::ProcessorRelation::core, records, length);
     uint32_t size = 0;
     std::memcpy(&size, records + 4, sizeof size);
     Line(p, "core_records")

@@ -232,7 +232,13 @@ LookupCall core_records_from_siblings(const std::vector<std::string>& siblings, 
   return LookupCall::ok;
 }
 
-LookupCall LinuxPlatform::logical_processor_information_ex(uint8_t* buffer, uint32_t& length) {
+LookupCall LinuxPlatform::logical_processor_information_ex(ProcessorRelation relation,
+                                                           uint8_t* buffer, uint32_t& length) {
+  // The thread count's core records only: the rest of the topology is read
+  // from sysfs itself.
+  if (relation != ProcessorRelation::core) {
+    return LookupCall::missing;
+  }
   // The online processors grouped by their thread siblings.
   std::vector<std::string> siblings;
   for (int cpu : online_cpus()) {
@@ -245,6 +251,27 @@ LookupCall LinuxPlatform::logical_processor_information_ex(uint8_t* buffer, uint
     siblings.push_back(list);
   }
   return core_records_from_siblings(siblings, buffer, length, last_error_);
+}
+
+bool LinuxPlatform::read_os_file(const char* path, std::string& text) {
+  // The kernel's own files only.
+  if (std::strncmp(path, "/sys/", 5) != 0 && std::strncmp(path, "/proc/", 6) != 0) {
+    return false;
+  }
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  text.clear();
+  char block[4096];
+  ssize_t got = 0;
+  while ((got = read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR)) {
+    if (got > 0) {
+      text.append(block, static_cast<size_t>(got));
+    }
+  }
+  close(fd);
+  return got == 0;
 }
 
 bool LinuxPlatform::process_affinity_mask(uint64_t& process_mask, uint64_t& system_mask) {

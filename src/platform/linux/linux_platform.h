@@ -38,7 +38,13 @@ class LinuxPlatform : public RealProcessorPlatform {
   uint32_t system_info_processor_count() override;
   LookupCall native_system_info_processor_count(uint32_t& count) override;
   LookupCall active_processor_group_count(uint32_t& groups) override;
-  LookupCall logical_processor_information_ex(uint8_t* buffer, uint32_t& length) override;
+  LookupCall logical_processor_information_ex(ProcessorRelation relation, uint8_t* buffer,
+                                              uint32_t& length) override;
+  LookupCall logical_processor_information(uint8_t*, uint32_t&) override {
+    return LookupCall::missing;
+  }
+  OsFamily os_family() override { return OsFamily::linux; }
+  bool read_os_file(const char* path, std::string& text) override;
 
   bool process_affinity_mask(uint64_t& process_mask, uint64_t& system_mask) override;
   uint64_t set_thread_affinity_mask(uint64_t mask) override;

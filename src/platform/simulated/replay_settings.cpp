@@ -1,7 +1,9 @@
 #include "platform/simulated/replay_settings.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "platform/cpu_list.h"
 #include "platform/text_bytes.h"
 
 namespace tavrik {
@@ -67,6 +69,7 @@ struct SettingValue {
   size_t count = 0;
   bool none = false;
   std::string text;
+  std::vector<uint32_t> list;  // the processors of a list
 };
 
 using ValueParser = bool (*)(const std::string& text, SettingValue& value);
@@ -120,6 +123,27 @@ bool parse_version(const std::string& text, SettingValue& value) {
     start = dot + 1;
   }
   return value.count >= 2;
+}
+
+bool parse_system(const std::string& text, SettingValue& value) {
+  value.count = 1;
+  value.parts[0] = text == "linux" ? 1 : 0;
+  return text == "windows" || text == "linux";
+}
+
+// Processors in Linux's list syntax; the range bounds each number.
+bool parse_processor_list(const std::string& text, SettingValue& value) {
+  if (!parse_cpu_list(text, value.list)) {
+    return false;
+  }
+  value.count = 1;
+  value.parts[0] = value.list.back();
+  return true;
+}
+
+bool parse_none(const std::string& text, SettingValue& value) {
+  value.none = true;
+  return text == "none";
 }
 
 bool is_printable(char c) {
@@ -242,9 +266,23 @@ constexpr SettingRule kSettingRules[] = {
      "the microcode revision the operating system states (default: none)",
      [](const SettingValue& v, MachineFacts& f) { f.microcode = narrow(v.parts[0]); }},
     {"--start-cpu", "N", parse_decimal, 0, kMax16,
-     "a processor of the dump within the affinity mask",
+     "a processor of the dump within the affinity mask (or --cpus)",
      "the processor the program starts on, before any binding (default 0)",
      [](const SettingValue& v, MachineFacts& f) { f.start_cpu = narrow(v.parts[0]); }},
+    {"--system", "windows|linux", parse_system, 0, 1, "windows or linux",
+     "the system simulated: the Windows program's (default), or the Linux build's, whose "
+     "affinity set --cpus gives",
+     [](const SettingValue& v, MachineFacts& f) {
+       f.system = v.parts[0] == 1 ? OsFamily::linux : OsFamily::windows;
+     }},
+    {"--cpus", "LIST", parse_processor_list, 0, kMax16,
+     "processors of the dump in Linux's list syntax, such as 0-3,8 (only with --system=linux)",
+     "the Linux build's affinity set (default: every processor of the dump)",
+     [](const SettingValue& v, MachineFacts& f) { f.cpus = v.list; }},
+    {"--os-topology", "none", parse_none, 0, 0, "none",
+     "the operating system tells no topology (default: the topology of the dump's processors, "
+     "as sysfs or GetLogicalProcessorInformationEx give it)",
+     [](const SettingValue&, MachineFacts& f) { f.os_topology = false; }},
 };
 
 // The processors of the dump that the affinity mask allows, as "0 to 23"
@@ -462,6 +500,9 @@ MachineFacts default_facts(const CpuidDump& dump) {
   facts.threads = static_cast<uint32_t>(count);
   facts.dump_processors = static_cast<uint32_t>(count);
   facts.affinity = count >= 32 ? 0xFFFFFFFFu : (uint64_t{1} << count) - 1;
+  for (uint32_t n = 0; n < count; ++n) {
+    facts.cpus.push_back(n);
+  }
   // The name string's clock, else leaf 0x16's base frequency, else 1000 MHz.
   uint64_t khz = clock_khz_from_name(name_string(dump));
   if (khz == 0) {
@@ -483,6 +524,8 @@ bool apply_settings(const std::vector<std::string>& settings, MachineFacts& fact
   bool registry_given = false;
   std::string start_given;
   std::string xcr0_given;
+  std::string affinity_given;
+  std::string cpus_given;
   for (const std::string& setting : settings) {
     const size_t eq = setting.find('=');
     const std::string name = setting.substr(0, eq);
@@ -510,6 +553,12 @@ bool apply_settings(const std::vector<std::string>& settings, MachineFacts& fact
     if (name == "--xcr0") {
       xcr0_given = setting;
     }
+    if (name == "--affinity") {
+      affinity_given = setting;
+    }
+    if (name == "--cpus") {
+      cpus_given = setting;
+    }
     registry_given = registry_given || name == "--registry-mhz";
   }
   // The registry value follows a clock setting unless it is set itself.
@@ -522,13 +571,37 @@ bool apply_settings(const std::vector<std::string>& settings, MachineFacts& fact
               "': the dump's processor has no XCR0, since leaf 1 ECX bit 27 (OSXSAVE) is clear";
     return false;
   }
-  // The start processor is checked against the dump and the final mask.
+  // Each system takes its own affinity setting.
+  const bool linux = facts.system == OsFamily::linux;
+  if (linux && !affinity_given.empty()) {
+    message = "setting refused '" + affinity_given +
+              "': the Linux build's affinity set is --cpus=LIST (the mask is the Windows "
+              "program's)";
+    return false;
+  }
+  if (!linux && !cpus_given.empty()) {
+    message = "setting refused '" + cpus_given + "': --cpus is the Linux build's (with " +
+              "--system=linux); the Windows program's affinity is --affinity=HEX";
+    return false;
+  }
+  if (!facts.cpus.empty() && facts.cpus.back() >= facts.dump_processors && !cpus_given.empty()) {
+    message = "setting out of range '" + cpus_given +
+              "': --cpus takes processors of the dump (0 to " +
+              std::to_string(facts.dump_processors == 0 ? 0 : facts.dump_processors - 1) + ")";
+    return false;
+  }
+  // The start processor is checked against the dump and the final set.
   if (!start_given.empty()) {
-    const bool in_dump = facts.start_cpu < facts.dump_processors && facts.start_cpu < 64;
-    if (!in_dump || ((facts.affinity >> facts.start_cpu) & 1) == 0) {
+    const bool in_dump = facts.start_cpu < facts.dump_processors;
+    const bool allowed =
+        linux ? std::binary_search(facts.cpus.begin(), facts.cpus.end(), facts.start_cpu)
+              : facts.start_cpu < 64 && ((facts.affinity >> facts.start_cpu) & 1) != 0;
+    if (!in_dump || !allowed) {
       message = "setting out of range '" + start_given +
-                "': --start-cpu takes a processor of the dump within the affinity mask (" +
-                allowed_processors(facts) + ")";
+                "': --start-cpu takes a processor of the dump within the " +
+                (linux ? "--cpus set (" + format_cpu_list(facts.cpus)
+                       : "affinity mask (" + allowed_processors(facts)) +
+                ")";
       return false;
     }
   }
@@ -544,7 +617,22 @@ bool dump_machine_facts(const CpuidDump& dump, const std::vector<std::string>& s
     error.line = dump.settings_line;
     return false;
   }
-  std::vector<std::string> all = dump.settings;
+  // A system chosen on the command line takes the dump to that system: the
+  // line's affinity setting of the other system is left out.
+  std::string system;
+  for (const std::string& setting : settings) {
+    if (setting.rfind("--system=", 0) == 0) {
+      system = setting.substr(9);
+    }
+  }
+  std::vector<std::string> all;
+  for (const std::string& setting : dump.settings) {
+    const bool other_system = (system == "linux" && setting.rfind("--affinity=", 0) == 0) ||
+                              (system == "windows" && setting.rfind("--cpus=", 0) == 0);
+    if (!other_system) {
+      all.push_back(setting);
+    }
+  }
   all.insert(all.end(), settings.begin(), settings.end());
   error.line = 0;
   return apply_settings(all, facts, error.message);

@@ -1,5 +1,6 @@
 #include "platform/simulated/simulated_platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -123,7 +124,33 @@ LookupCall SimulatedPlatform::active_processor_group_count(uint32_t& groups) {
   return LookupCall::ok;
 }
 
-LookupCall SimulatedPlatform::logical_processor_information_ex(uint8_t* buffer, uint32_t& length) {
+const BootTopology& SimulatedPlatform::topology() {
+  if (!topology_) {
+    topology_ = boot_topology(dump_);
+  }
+  return *topology_;
+}
+
+LookupCall SimulatedPlatform::hand_back(const std::vector<uint8_t>& records, uint8_t* buffer,
+                                        uint32_t& length) {
+  if (records.size() > length) {
+    last_error_ = kErrorInsufficientBuffer;
+    length = static_cast<uint32_t>(records.size());
+    return LookupCall::failed;
+  }
+  if (!records.empty()) {
+    std::memcpy(buffer, records.data(), records.size());
+  }
+  length = static_cast<uint32_t>(records.size());
+  return LookupCall::ok;
+}
+
+bool SimulatedPlatform::windows_from(uint32_t major, uint32_t minor) const {
+  return facts_.os_major > major || (facts_.os_major == major && facts_.os_minor >= minor);
+}
+
+LookupCall SimulatedPlatform::logical_processor_information_ex(ProcessorRelation relation,
+                                                               uint8_t* buffer, uint32_t& length) {
   if (facts_.kernel32_missing || facts_.processor_information_missing) {
     return LookupCall::missing;
   }
@@ -131,23 +158,50 @@ LookupCall SimulatedPlatform::logical_processor_information_ex(uint8_t* buffer, 
     last_error_ = facts_.last_error_code;
     return LookupCall::failed;
   }
-  if (facts_.use_core_records) {
-    const size_t n = facts_.core_records.size();
-    if (n > length) {
-      last_error_ = kErrorInsufficientBuffer;
-      length = static_cast<uint32_t>(n);
-      return LookupCall::failed;
+  if (relation != ProcessorRelation::core) {
+    // The whole topology, from Windows 7 on, where the system knows it; the
+    // efficiency classes from Windows 10.
+    if (facts_.system != OsFamily::windows || !facts_.os_topology || !windows_from(6, 1)) {
+      return LookupCall::missing;
     }
-    std::memcpy(buffer, facts_.core_records.data(), n);
-    length = static_cast<uint32_t>(n);
-    return LookupCall::ok;
+    return hand_back(windows_ex_records(topology(), relation, windows_from(10, 0)), buffer, length);
   }
-  // One record per logical processor, Flags 0.
+  // The thread count's records follow --threads: one per logical processor,
+  // Flags 0, unless a test hands its own.
+  if (facts_.use_core_records) {
+    return hand_back(facts_.core_records, buffer, length);
+  }
   if (!write_core_records(facts_.threads, false, buffer, length)) {
     last_error_ = kErrorInsufficientBuffer;
     return LookupCall::failed;
   }
   return LookupCall::ok;
+}
+
+LookupCall SimulatedPlatform::logical_processor_information(uint8_t* buffer, uint32_t& length) {
+  // Windows XP SP3 and later (Windows XP x64 and Server 2003 are 5.2).
+  const bool xp_sp3 = facts_.os_major == 5 && facts_.os_minor == 1 &&
+                      facts_.service_pack.find("Service Pack 3") != std::string::npos;
+  if (facts_.kernel32_missing || facts_.system != OsFamily::windows || !facts_.os_topology ||
+      !(windows_from(5, 2) || xp_sp3)) {
+    return LookupCall::missing;
+  }
+  return hand_back(windows_records(topology()), buffer, length);
+}
+
+bool SimulatedPlatform::read_os_file(const char* path, std::string& text) {
+  if (facts_.system != OsFamily::linux || !facts_.os_topology) {
+    return false;
+  }
+  if (sysfs_.empty()) {
+    sysfs_ = linux_topology_files(topology());
+  }
+  const auto it = sysfs_.find(path);
+  if (it == sysfs_.end()) {
+    return false;
+  }
+  text = it->second;
+  return true;
 }
 
 bool SimulatedPlatform::process_affinity_mask(uint64_t& process_mask, uint64_t& system_mask) {
@@ -189,6 +243,13 @@ uint32_t SimulatedPlatform::allowed_processors(uint32_t* numbers, uint32_t capac
     last_error_ = facts_.last_error_code;
     return 0;
   }
+  if (facts_.system == OsFamily::linux) {
+    // The Linux build's affinity set, of any size.
+    for (size_t i = 0; i < facts_.cpus.size() && i < capacity; ++i) {
+      numbers[i] = facts_.cpus[i];
+    }
+    return static_cast<uint32_t>(facts_.cpus.size());
+  }
   // The Windows program's masks are 32 bits wide.
   uint32_t count = 0;
   for (uint32_t n = 0; n < 32; ++n) {
@@ -203,6 +264,17 @@ uint32_t SimulatedPlatform::allowed_processors(uint32_t* numbers, uint32_t capac
 }
 
 bool SimulatedPlatform::bind_thread_to_processor(uint32_t number) {
+  if (facts_.system == OsFamily::linux) {
+    ++binds_;
+    if ((facts_.bind_fails_from != 0 && binds_ >= facts_.bind_fails_from) ||
+        !std::binary_search(facts_.cpus.begin(), facts_.cpus.end(), number) ||
+        number >= dump_.processors.size()) {
+      last_error_ = 22;  // EINVAL
+      return false;
+    }
+    current_ = number;
+    return true;
+  }
   return number < 64 && set_thread_affinity_mask(uint64_t{1} << number) != 0;
 }
 

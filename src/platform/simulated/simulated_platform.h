@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cpuid_dump.h"
 #include "platform/platform.h"
+#include "platform/simulated/boot_topology.h"
 
 namespace tavrik {
 
@@ -18,6 +20,14 @@ namespace tavrik {
 enum class RegistryValueKind { absent, dword, string };
 
 struct MachineFacts {
+  // The system simulated: the Windows program's, or the Linux build's, whose
+  // affinity set (`cpus`, every processor of the dump by default) may hold
+  // any number of processors.
+  OsFamily system = OsFamily::windows;
+  std::vector<uint32_t> cpus;
+  // The operating system knows the topology of the dump's processors.
+  bool os_topology = true;
+
   // Operating system.
   uint32_t os_major = 10;
   uint32_t os_minor = 0;
@@ -102,7 +112,11 @@ class SimulatedPlatform : public Platform {
   uint32_t system_info_processor_count() override { return facts_.threads; }
   LookupCall native_system_info_processor_count(uint32_t& count) override;
   LookupCall active_processor_group_count(uint32_t& groups) override;
-  LookupCall logical_processor_information_ex(uint8_t* buffer, uint32_t& length) override;
+  LookupCall logical_processor_information_ex(ProcessorRelation relation, uint8_t* buffer,
+                                              uint32_t& length) override;
+  LookupCall logical_processor_information(uint8_t* buffer, uint32_t& length) override;
+  OsFamily os_family() override { return facts_.system; }
+  bool read_os_file(const char* path, std::string& text) override;
 
   bool process_affinity_mask(uint64_t& process_mask, uint64_t& system_mask) override;
   uint64_t set_thread_affinity_mask(uint64_t mask) override;
@@ -121,9 +135,16 @@ class SimulatedPlatform : public Platform {
 
  private:
   uint64_t tsc_at(uint64_t counter) const;
+  const BootTopology& topology();
+  // Hands a record buffer back as the Windows calls do.
+  LookupCall hand_back(const std::vector<uint8_t>& records, uint8_t* buffer, uint32_t& length);
+  // The Windows version at least major.minor.
+  bool windows_from(uint32_t major, uint32_t minor) const;
 
   CpuidDump dump_;
   MachineFacts facts_;
+  std::optional<BootTopology> topology_;
+  std::map<std::string, std::string> sysfs_;
   std::string option_text_;
   std::string output_;
   std::string errors_;

@@ -134,7 +134,8 @@ LookupCall Win32Platform::active_processor_group_count(uint32_t& groups) {
   return answer != 0 ? LookupCall::ok : LookupCall::failed;
 }
 
-LookupCall Win32Platform::logical_processor_information_ex(uint8_t* buffer, uint32_t& length) {
+LookupCall Win32Platform::logical_processor_information_ex(ProcessorRelation relation,
+                                                           uint8_t* buffer, uint32_t& length) {
   const auto processor_information =
       kernel32_function<decltype(&::GetLogicalProcessorInformationEx)>(
           "GetLogicalProcessorInformationEx");
@@ -145,8 +146,22 @@ LookupCall Win32Platform::logical_processor_information_ex(uint8_t* buffer, uint
   // reads them only inside the returned length.
   DWORD returned = length;
   const bool ok =
-      processor_information(RelationProcessorCore,
+      processor_information(static_cast<LOGICAL_PROCESSOR_RELATIONSHIP>(relation),
                             reinterpret_cast<PSYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX>(buffer),
+                            &returned) != FALSE;
+  length = returned;
+  return ok ? LookupCall::ok : LookupCall::failed;
+}
+
+LookupCall Win32Platform::logical_processor_information(uint8_t* buffer, uint32_t& length) {
+  const auto processor_information = kernel32_function<decltype(&::GetLogicalProcessorInformation)>(
+      "GetLogicalProcessorInformation");
+  if (processor_information == nullptr) {
+    return LookupCall::missing;
+  }
+  DWORD returned = length;
+  const bool ok =
+      processor_information(reinterpret_cast<PSYSTEM_LOGICAL_PROCESSOR_INFORMATION>(buffer),
                             &returned) != FALSE;
   length = returned;
   return ok ? LookupCall::ok : LookupCall::failed;
