@@ -8,6 +8,7 @@
 
 #include "control/startup.h"
 #include "detect/clock.h"
+#include "detect/detect.h"
 #include "model/model.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/simulated/simulated_platform.h"
@@ -104,6 +105,67 @@ void BM_ProcessorNameText(benchmark::State& state) {
   }
 }
 
+// A Linux server of `n` logical processors: packages of 64 cores of two
+// threads, leaf 0xB's x2APIC IDs, one L2 per core and one L3 per package.
+CpuidDump server(uint32_t n) {
+  CpuidDump dump;
+  dump.processors.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t apic = (i / 128) << 8 | (i % 128);
+    auto& p = dump.processors[i];
+    p.leaves[{0, 0}] = {0xB, 0x756E6547, 0x6C65746E, 0x49656E69};
+    p.leaves[{1, 0}] = {0x000A06D1, (apic & 0xFF) << 24 | 128u << 16, 0, 0x1FEBFBFF};
+    p.leaves[{2, 0}] = {0x00FF0001, 0, 0, 0};
+    p.leaves[{4, 0}] = {0x00004121, 0x02C0003F, 0x3F, 0};
+    p.leaves[{4, 1}] = {0x00004122, 0x03C0003F, 0x3F, 0};
+    p.leaves[{4, 2}] = {0x00004143, 0x03C0003F, 0x7FF, 0};
+    p.leaves[{4, 3}] = {0x003FC163, 0x03C0003F, 0xFFFF, 0};
+    p.leaves[{0xB, 0}] = {1, 2, 0x100, apic};
+    p.leaves[{0xB, 1}] = {8, 128, 0x201, apic};
+    p.leaves[{0x80000000, 0}] = {0x80000008, 0, 0, 0};
+    p.leaves[{0x80000001, 0}] = {0, 0, 1, 0x2C100800};
+  }
+  return dump;
+}
+
+// The survey of every processor of the Linux build's affinity set (the
+// whole of detection): its time per processor, and the bytes its records
+// take.
+void survey_server(benchmark::State& state, uint32_t allowed) {
+  const auto n = static_cast<uint32_t>(state.range(0));
+  const CpuidDump dump = server(n);
+  tavrik::MachineFacts f;
+  f.system = tavrik::OsFamily::linux_build;
+  f.threads = n;
+  f.dump_processors = n;
+  for (uint32_t i = 0; i < n && i < allowed; ++i) {
+    f.cpus.push_back(i);
+  }
+  size_t record_bytes = 0;
+  for (auto _ : state) {
+    tavrik::SimulatedPlatform platform(dump, f);
+    tavrik::ProcessorState record;
+    tavrik::RunContext ctx{record, tavrik::OptionFlags{}, platform};
+    tavrik::detect_processor(ctx);
+    record_bytes = record.surveyed.capacity() * sizeof(tavrik::SurveyedProcessor);
+    for (const tavrik::SurveyedProcessor& p : record.surveyed) {
+      record_bytes += p.os_caches.capacity() * sizeof(uint32_t);
+    }
+    benchmark::DoNotOptimize(record.cores);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+  state.counters["record_bytes"] = static_cast<double>(record_bytes);
+}
+
+void BM_SurveyLinuxServer(benchmark::State& state) {
+  survey_server(state, ~0u);
+}
+// The process may use four processors: the operating system's sysfs names
+// the others.
+void BM_SurveyLinuxServerFromOs(benchmark::State& state) {
+  survey_server(state, 4);
+}
+
 void BM_PerformanceCounterReadLinux(benchmark::State& state) {
   char name[] = "tavrik32";
   char* argv[] = {name, nullptr};
@@ -115,6 +177,8 @@ void BM_PerformanceCounterReadLinux(benchmark::State& state) {
   }
 }
 
+BENCHMARK(BM_SurveyLinuxServer)->Arg(32)->Arg(256)->Arg(2048)->Arg(4096);
+BENCHMARK(BM_SurveyLinuxServerFromOs)->Arg(32)->Arg(256)->Arg(2048);
 BENCHMARK(BM_ProgramStandard);
 BENCHMARK(BM_ProgramVerbose);
 BENCHMARK(BM_ProgramShort);

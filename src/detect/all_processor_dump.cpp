@@ -235,7 +235,7 @@ void add_system_settings(RunContext& ctx, Settings& settings) {
   ProcessorState& s = ctx.state;
   // The Linux build's dumps say so; the Windows program's system is the
   // replay's default.
-  if (p.os_family() == OsFamily::linux) {
+  if (p.os_family() == OsFamily::linux_build) {
     settings.push_back("--system=linux");
   }
   OsVersionInfo info;  // zeroed: a failed query reads as version 0.0.0
@@ -361,7 +361,7 @@ CpuidDump collect_all_processor_dump(RunContext& ctx) {
   // The blocks are the processors of the affinity: the Windows program's
   // mask (at most 32 of them), or the Linux build's set.
   const size_t blocks = dump.processors.size();
-  if (p.os_family() == OsFamily::linux) {
+  if (p.os_family() == OsFamily::linux_build) {
     std::vector<uint32_t> numbers(blocks);
     for (uint32_t i = 0; i < blocks; ++i) {
       numbers[i] = i;

@@ -104,7 +104,7 @@ void kind_processors(const ProcessorState& s, KindFacts& kind) {
   std::map<uint32_t, std::vector<uint32_t>> groups;  // group -> its numbers
   for (const SurveyedProcessor& p : s.surveyed) {
     if (core_kind_of(s, p) == kind.kind) {
-      if (s.os_family == OsFamily::linux) {
+      if (s.os_family == OsFamily::linux_build) {
         groups[0].push_back(p.number);
       } else {
         groups[p.number / 64].push_back(p.number % 64);

@@ -66,7 +66,7 @@ enum class ProcessorRelation : uint32_t {
 
 // The operating system a platform is, or simulates: the Windows program's
 // or the Linux build's.
-enum class OsFamily : uint8_t { windows, linux };
+enum class OsFamily : uint8_t { windows, linux_build };
 
 // Size of one RelationProcessorCore record as 64-bit Windows lays it out;
 // the layers that make such records themselves use it.

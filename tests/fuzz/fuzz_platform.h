@@ -97,7 +97,9 @@ class FuzzPlatform : public Platform {
   LookupCall logical_processor_information(uint8_t* buffer, uint32_t& length) override {
     return records(buffer, length);
   }
-  OsFamily os_family() override { return in_.u32() % 2 == 0 ? OsFamily::windows : OsFamily::linux; }
+  OsFamily os_family() override {
+    return in_.u32() % 2 == 0 ? OsFamily::windows : OsFamily::linux_build;
+  }
   bool read_os_file(const char*, std::string& text) override {
     if (in_.u32() % 2 == 0) {
       return false;

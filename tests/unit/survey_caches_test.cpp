@@ -262,8 +262,9 @@ TEST(SurveyCaches, SurveyAndCoreKindsInJson) {
 namespace tavrik::test {
 namespace {
 
-// An incomplete survey counts the package's caches by their sharing: on
-// every corpus dump whose visited processors speak for the others, its L2
+// An incomplete survey (the operating system tells no topology) counts the
+// package's caches by their sharing: on every corpus dump whose visited
+// processors speak for the others, its L2
 // and L3 lines are those of the complete survey. The dumps whose processors
 // differ (a hybrid part, an X3D part's two CCDs) keep the leaf rules' lines.
 TEST(SurveyCaches, AnIncompleteSurveyGivesThePackagesCaches) {
@@ -284,6 +285,7 @@ TEST(SurveyCaches, AnIncompleteSurveyGivesThePackagesCaches) {
     for (const uint64_t mask : {uint64_t{1}, (uint64_t{1} << (n / 2)) - 1}) {
       MachineFacts facts = default_facts(dump);
       facts.affinity = mask;
+      facts.os_topology = false;  // neither source covers every processor
       const std::string part = run_program_on(dump, facts, "/V /C");
       for (const char* label : {" Integrated L2 cache : ", " Integrated L3 cache : "}) {
         if (kept.count(file) == 0) {

@@ -43,7 +43,7 @@ class LinuxPlatform : public RealProcessorPlatform {
   LookupCall logical_processor_information(uint8_t*, uint32_t&) override {
     return LookupCall::missing;
   }
-  OsFamily os_family() override { return OsFamily::linux; }
+  OsFamily os_family() override { return OsFamily::linux_build; }
   bool read_os_file(const char* path, std::string& text) override;
 
   bool process_affinity_mask(uint64_t& process_mask, uint64_t& system_mask) override;

@@ -273,7 +273,7 @@ constexpr SettingRule kSettingRules[] = {
      "the system simulated: the Windows program's (default), or the Linux build's, whose "
      "affinity set --cpus gives",
      [](const SettingValue& v, MachineFacts& f) {
-       f.system = v.parts[0] == 1 ? OsFamily::linux : OsFamily::windows;
+       f.system = v.parts[0] == 1 ? OsFamily::linux_build : OsFamily::windows;
      }},
     {"--cpus", "LIST", parse_processor_list, 0, kMax16,
      "processors of the dump in Linux's list syntax, such as 0-3,8 (only with --system=linux)",
@@ -572,14 +572,14 @@ bool apply_settings(const std::vector<std::string>& settings, MachineFacts& fact
     return false;
   }
   // Each system takes its own affinity setting.
-  const bool linux = facts.system == OsFamily::linux;
-  if (linux && !affinity_given.empty()) {
+  const bool on_linux = facts.system == OsFamily::linux_build;
+  if (on_linux && !affinity_given.empty()) {
     message = "setting refused '" + affinity_given +
               "': the Linux build's affinity set is --cpus=LIST (the mask is the Windows "
               "program's)";
     return false;
   }
-  if (!linux && !cpus_given.empty()) {
+  if (!on_linux && !cpus_given.empty()) {
     message = "setting refused '" + cpus_given + "': --cpus is the Linux build's (with " +
               "--system=linux); the Windows program's affinity is --affinity=HEX";
     return false;
@@ -594,13 +594,13 @@ bool apply_settings(const std::vector<std::string>& settings, MachineFacts& fact
   if (!start_given.empty()) {
     const bool in_dump = facts.start_cpu < facts.dump_processors;
     const bool allowed =
-        linux ? std::binary_search(facts.cpus.begin(), facts.cpus.end(), facts.start_cpu)
-              : facts.start_cpu < 64 && ((facts.affinity >> facts.start_cpu) & 1) != 0;
+        on_linux ? std::binary_search(facts.cpus.begin(), facts.cpus.end(), facts.start_cpu)
+                 : facts.start_cpu < 64 && ((facts.affinity >> facts.start_cpu) & 1) != 0;
     if (!in_dump || !allowed) {
       message = "setting out of range '" + start_given +
                 "': --start-cpu takes a processor of the dump within the " +
-                (linux ? "--cpus set (" + format_cpu_list(facts.cpus)
-                       : "affinity mask (" + allowed_processors(facts)) +
+                (on_linux ? "--cpus set (" + format_cpu_list(facts.cpus)
+                          : "affinity mask (" + allowed_processors(facts)) +
                 ")";
       return false;
     }

@@ -190,7 +190,7 @@ LookupCall SimulatedPlatform::logical_processor_information(uint8_t* buffer, uin
 }
 
 bool SimulatedPlatform::read_os_file(const char* path, std::string& text) {
-  if (facts_.system != OsFamily::linux || !facts_.os_topology) {
+  if (facts_.system != OsFamily::linux_build || !facts_.os_topology) {
     return false;
   }
   if (sysfs_.empty()) {
@@ -243,7 +243,7 @@ uint32_t SimulatedPlatform::allowed_processors(uint32_t* numbers, uint32_t capac
     last_error_ = facts_.last_error_code;
     return 0;
   }
-  if (facts_.system == OsFamily::linux) {
+  if (facts_.system == OsFamily::linux_build) {
     // The Linux build's affinity set, of any size.
     for (size_t i = 0; i < facts_.cpus.size() && i < capacity; ++i) {
       numbers[i] = facts_.cpus[i];
@@ -264,7 +264,7 @@ uint32_t SimulatedPlatform::allowed_processors(uint32_t* numbers, uint32_t capac
 }
 
 bool SimulatedPlatform::bind_thread_to_processor(uint32_t number) {
-  if (facts_.system == OsFamily::linux) {
+  if (facts_.system == OsFamily::linux_build) {
     ++binds_;
     if ((facts_.bind_fails_from != 0 && binds_ >= facts_.bind_fails_from) ||
         !std::binary_search(facts_.cpus.begin(), facts_.cpus.end(), number) ||
