@@ -97,8 +97,13 @@ class FuzzPlatform : public Platform {
   LookupCall logical_processor_information(uint8_t* buffer, uint32_t& length) override {
     return records(buffer, length);
   }
+  // The system is the build's: drawn once, then the same for the whole run.
   OsFamily os_family() override {
-    return in_.u32() % 2 == 0 ? OsFamily::windows : OsFamily::linux_build;
+    if (!family_drawn_) {
+      family_ = in_.u32() % 2 == 0 ? OsFamily::windows : OsFamily::linux_build;
+      family_drawn_ = true;
+    }
+    return family_;
   }
   bool read_os_file(const char*, std::string& text) override {
     if (in_.u32() % 2 == 0) {
@@ -181,6 +186,8 @@ class FuzzPlatform : public Platform {
   InputStream in_;
   std::string options_;
   std::string output_;
+  bool family_drawn_ = false;
+  OsFamily family_ = OsFamily::windows;
   uint64_t tsc_ = 0;
   uint64_t counter_ = 0;
   uint32_t ticks_ = 0;
