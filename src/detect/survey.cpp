@@ -115,9 +115,15 @@ CacheGroups l1_groups(CoreLeaves leaves, std::span<const SurveyedProcessor> visi
   return tallies.groups();
 }
 
-// The kind a report names: Intel's Atom cores are efficient, and those that
-// reach no L3 low-power efficient; AMD's compact cores are efficient; every
-// other core is a performance core.
+// A core: its package and its core within the package.
+struct CoreId {
+  uint32_t package = 0;
+  uint32_t core = 0;
+  auto operator<=>(const CoreId&) const = default;
+};
+
+}  // namespace
+
 CoreKind kind_of(CoreLeaves leaves, const SurveyedProcessor& p) {
   switch (leaves) {
     case CoreLeaves::intel:
@@ -137,15 +143,6 @@ CoreKind kind_of(CoreLeaves leaves, const SurveyedProcessor& p) {
   return CoreKind::performance;
 }
 
-// A core: its package and its core within the package.
-struct CoreId {
-  uint32_t package = 0;
-  uint32_t core = 0;
-  auto operator<=>(const CoreId&) const = default;
-};
-
-}  // namespace
-
 void read_visited_core(const ProcessorState& s, Platform& p, SurveyedProcessor& visited) {
   switch (vendor_rules(s.vendor).core_leaves) {
     case CoreLeaves::intel:
@@ -154,6 +151,12 @@ void read_visited_core(const ProcessorState& s, Platform& p, SurveyedProcessor& 
       }
       if (s.max_std_leaf >= 4) {
         visited.caches = deterministic_cache_entries(p, 4);
+      }
+      if (s.max_std_leaf >= 0x16) {
+        const CpuidRegs frequencies = p.cpuid(0x16, 0);
+        visited.base_mhz = static_cast<uint16_t>(frequencies.eax & 0xFFFF);
+        visited.max_mhz = static_cast<uint16_t>(frequencies.ebx & 0xFFFF);
+        visited.bus_mhz = static_cast<uint16_t>(frequencies.ecx & 0xFFFF);
       }
       break;
     case CoreLeaves::amd:

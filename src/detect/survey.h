@@ -12,10 +12,16 @@
 
 namespace tavrik {
 
-// The core kind and the deterministic cache entries of the processor the
-// thread is on, by the leaves the record's vendor has and the record's
-// highest leaves, stored in `visited`; 0 and no entries without them.
+// The core kind, the deterministic cache entries and leaf 0x16's
+// frequencies of the processor the thread is on, by the leaves the record's
+// vendor has and the record's highest leaves, stored in `visited`; 0 and no
+// entries without them.
 void read_visited_core(const ProcessorState& state, Platform& platform, SurveyedProcessor& visited);
+
+// The kind a report names: Intel's Atom cores are efficient, and those that
+// reach no L3 low-power efficient; AMD's compact cores are efficient; every
+// other core is a performance core.
+CoreKind kind_of(CoreLeaves leaves, const SurveyedProcessor& processor);
 
 // The place of a core kind in the order that chooses the first processor
 // and orders the cache groups: Intel's Core (0x40) first, then Atom (0x20),

@@ -139,6 +139,8 @@ struct Facts {
   CacheLine l2;
   CacheLine l3;
   bool l3_shown = false;  // the verbose report writes an L3 line
+  // Every cache by level, type, kind and size (the extended forms).
+  std::vector<CacheDetail> cache_detail;
 
   // --- the report features ---
   std::array<FeatureFacts, kReportFeatureCount> features = {};
@@ -189,5 +191,13 @@ std::vector<DesignFacts> printed_designs(const std::vector<KindFacts>& kinds,
 // A kind of core as the forms name it: "performance", "efficient",
 // "low-power efficient".
 const char* core_kind_name(CoreKind kind);
+
+// The kind of a cache or a frequency as the forms name it: its kind's
+// name, or "uniform" where it has none (a machine of one kind, a cache that
+// cores of several kinds share).
+const char* kind_label(const std::optional<CoreKind>& kind);
+
+// "data", "instruction", "unified", "trace".
+const char* cache_type_name(CacheType type);
 
 }  // namespace tavrik

@@ -123,6 +123,7 @@ void settle_record_facts(Facts& f, const ProcessorState& s, const CpuidRegs& pow
   f.l2 = s.l2_line;
   f.l3 = s.l3_line;
   f.l3_shown = s.l3_line_shown;
+  f.cache_detail = s.cache_detail;
 
   const std::span<const Feature> table = feature_table();
   for (size_t i = 0; i < table.size(); ++i) {
@@ -216,6 +217,26 @@ const char* core_kind_name(CoreKind kind) {
       return "efficient";
     case CoreKind::low_power_efficient:
       return "low-power efficient";
+  }
+  return "";
+}
+
+const char* kind_label(const std::optional<CoreKind>& kind) {
+  return kind.has_value() ? core_kind_name(*kind) : "uniform";
+}
+
+const char* cache_type_name(CacheType type) {
+  switch (type) {
+    case CacheType::data:
+      return "data";
+    case CacheType::instruction:
+      return "instruction";
+    case CacheType::unified:
+      return "unified";
+    case CacheType::trace:
+      return "trace";
+    case CacheType::none:
+      break;
   }
   return "";
 }

@@ -60,6 +60,7 @@ void report_extended(const Facts& f, Output& out) {
   report_standard(f, out);
   write_wrapped_line(out, "Processors surveyed", survey_text(f), BreakAt::blank);
   write_wrapped_line(out, "Core kinds", core_kinds_text(f), BreakAt::plus);
+  write_cache_detail_lines(out, f);
   write_wrapped_line(out, "Microarchitecture", microarchitecture_text(f), BreakAt::plus);
   write_text(out, " Microcode revision  : ");
   write_text(out, f.microcode.empty() ? "Unknown" : f.microcode.c_str());

@@ -3,6 +3,7 @@
 // signature and the hypervisor. UTF-8, two-space indentation, one member per
 // line, CR LF line ends, no banner.
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "report/json_writer.h"
@@ -217,6 +218,40 @@ void cache_groups(JsonWriter& j, const CacheLine& line) {
   j.end_array();
 }
 
+// A number, or null where it is not known.
+void number_or_null(JsonWriter& j, const std::optional<uint32_t>& value) {
+  if (value.has_value()) {
+    j.number(*value);
+  } else {
+    j.null();
+  }
+}
+
+// Every cache by level, type, kind and size; a trace cache's size in
+// thousands of micro-operations.
+void cache_detail(JsonWriter& j, const Facts& f) {
+  j.begin_array();
+  for (const CacheDetail& d : f.cache_detail) {
+    j.begin_object();
+    number_members(j, {{"level", d.level}});
+    j.key("type");
+    j.string(cache_type_name(d.type));
+    j.key("kind");
+    j.string(kind_label(d.kind));
+    number_members(j, {{d.type == CacheType::trace ? "kuops" : "kb", d.kb}});
+    j.key("ways");
+    number_or_null(j, d.ways);
+    j.key("line_bytes");
+    number_or_null(j, d.line_bytes);
+    j.key("shared_by");
+    number_or_null(j, d.shared_by);
+    j.key("instances");
+    number_or_null(j, d.instances);
+    j.end_object();
+  }
+  j.end_array();
+}
+
 void caches(JsonWriter& j, const Facts& f) {
   j.begin_object();
   j.key("l1");
@@ -231,6 +266,8 @@ void caches(JsonWriter& j, const Facts& f) {
   } else {
     j.number(f.l3.groups[0].kb);
   }
+  j.key("detail");
+  cache_detail(j, f);
   j.end_object();
 }
 

@@ -162,6 +162,46 @@ void report_prometheus(const Facts& f, Output& out_sink, const char* release_ver
     out += caches;
   }
 
+  // Each cache of the detail that has a size in bytes (not a trace cache),
+  // and its instances where they are known; a second group of one level,
+  // type and kind (the two L3 sizes of an X3D part) takes a group label.
+  std::string instance_bytes;
+  std::string instances;
+  for (size_t i = 0; i < f.cache_detail.size(); ++i) {
+    const CacheDetail& d = f.cache_detail[i];
+    if (d.type == CacheType::trace) {
+      continue;
+    }
+    uint32_t group = 0;
+    for (size_t k = 0; k < i; ++k) {
+      const CacheDetail& e = f.cache_detail[k];
+      group += e.level == d.level && e.type == d.type && e.kind == d.kind ? 1 : 0;
+    }
+    std::string level = "l";
+    level += std::to_string(d.level);
+    std::string labels;
+    add_label(labels, "level", level);
+    add_label(labels, "type", cache_type_name(d.type));
+    add_label(labels, "kind", kind_label(d.kind));
+    if (group != 0) {
+      add_label(labels, "group", std::to_string(group));
+    }
+    add_sample(instance_bytes, "tavrik32_cache_instance_bytes", labels, uint64_t{d.kb} * 1024);
+    if (d.instances.has_value()) {
+      add_sample(instances, "tavrik32_cache_instances", labels, *d.instances);
+    }
+  }
+  if (!instance_bytes.empty()) {
+    add_help(out, "tavrik32_cache_instance_bytes",
+             "Size of one cache of each level, type and core kind, in bytes.");
+    out += instance_bytes;
+  }
+  if (!instances.empty()) {
+    add_help(out, "tavrik32_cache_instances",
+             "Caches of each level, type and core kind in one physical processor.");
+    out += instances;
+  }
+
   add_help(out, "tavrik32_x86_64_level",
            "Usable x86-64 level: 0 none, 1 baseline, 2 to 4 for v2 to v4.");
   add_sample(out, "tavrik32_x86_64_level", "", static_cast<uint64_t>(f.level));

@@ -143,6 +143,132 @@ void write_wrapped_line(Output& out_sink, const char* label, const std::string& 
   write_bytes(out_sink, out.data(), out.size());
 }
 
+namespace {
+
+// A piece of a value and the joint that follows it.
+enum class Joint : uint8_t { none, comma, plus };
+
+struct Piece {
+  std::string text;
+  Joint after = Joint::none;
+};
+
+const char* joint_text(Joint joint) {
+  return joint == Joint::plus ? " + " : (joint == Joint::comma ? ", " : "");
+}
+
+// What a line that breaks at the joint ends with.
+const char* joint_mark(Joint joint) {
+  return joint == Joint::plus ? " +" : (joint == Joint::comma ? "," : "");
+}
+
+// The pieces on lines of 79 columns: each line as many as fit, broken
+// after the last " + " that fits, else after the last ", " that fits, else
+// after its first piece.
+void write_pieces(Output& out_sink, const std::string& label, const std::vector<Piece>& pieces) {
+  std::string out = " " + label;
+  out.resize(1 + kLabelWidth, ' ');
+  out += ": ";
+  size_t first = 0;
+  while (first < pieces.size()) {
+    size_t width = kValueColumn;
+    size_t last = first;
+    size_t last_plus = pieces.size();
+    size_t last_comma = pieces.size();
+    bool all = false;
+    for (size_t k = first; k < pieces.size(); ++k) {
+      width += (k == first ? 0 : std::string(joint_text(pieces[k - 1].after)).size()) +
+               pieces[k].text.size();
+      const bool end = k + 1 == pieces.size();
+      const size_t mark = end ? 0 : std::string(joint_mark(pieces[k].after)).size();
+      if (width + mark > kLineWidth) {
+        break;
+      }
+      if (end) {
+        all = true;
+        last = k;
+      } else if (pieces[k].after == Joint::plus) {
+        last_plus = k;
+      } else {
+        last_comma = k;
+      }
+    }
+    if (!all) {
+      last = last_plus != pieces.size() ? last_plus
+                                        : (last_comma != pieces.size() ? last_comma : first);
+    }
+    if (first != 0) {
+      out.append(kValueColumn, ' ');
+    }
+    for (size_t k = first; k <= last; ++k) {
+      out += pieces[k].text;
+      if (k != last) {
+        out += joint_text(pieces[k].after);
+      }
+    }
+    if (last + 1 < pieces.size()) {
+      out += joint_mark(pieces[last].after);
+    }
+    out += kCrLf;
+    first = last + 1;
+  }
+  write_bytes(out_sink, out.data(), out.size());
+}
+
+std::string cache_label(const CacheDetail& d) {
+  std::string label = "Cache L" + std::to_string(d.level);
+  if (d.type != CacheType::unified) {
+    label += std::string(" ") + cache_type_name(d.type);
+  }
+  return label;
+}
+
+// One group's parts: "N x SIZE KB", "W-way", "L-byte lines", "per core",
+// the last with the kind where the kinds are named.
+std::vector<std::string> cache_group_parts(const CacheDetail& d) {
+  std::vector<std::string> parts;
+  std::string size = d.instances.has_value() ? std::to_string(*d.instances) + " x " : "";
+  size += std::to_string(d.kb) + (d.type == CacheType::trace ? " K-uops" : " KB");
+  parts.push_back(size);
+  if (d.ways.has_value()) {
+    parts.push_back(*d.ways == 0 ? "fully associative" : std::to_string(*d.ways) + "-way");
+  }
+  if (d.line_bytes.has_value()) {
+    parts.push_back(std::to_string(*d.line_bytes) + "-byte lines");
+  }
+  if (d.cores.has_value()) {
+    parts.push_back(*d.cores == 1 ? "per core"
+                                  : "shared by " + std::to_string(*d.cores) + " cores");
+  }
+  if (d.kind.has_value()) {
+    parts.back() += std::string(" (") + core_kind_name(*d.kind) + ")";
+  }
+  return parts;
+}
+
+}  // namespace
+
+void write_cache_detail_lines(Output& out, const Facts& f) {
+  const std::vector<CacheDetail>& caches = f.cache_detail;
+  for (size_t i = 0; i < caches.size();) {
+    std::vector<Piece> pieces;
+    size_t j = i;
+    for (; j < caches.size() && caches[j].level == caches[i].level &&
+           caches[j].type == caches[i].type;
+         ++j) {
+      if (!pieces.empty()) {
+        pieces.back().after = Joint::plus;
+      }
+      const std::vector<std::string> parts = cache_group_parts(caches[j]);
+      for (size_t k = 0; k < parts.size(); ++k) {
+        pieces.push_back({parts[k], k + 1 < parts.size() ? Joint::comma : Joint::none});
+      }
+    }
+    write_pieces(out, cache_label(caches[i]), pieces);
+    i = j;
+  }
+}
+
 std::string survey_text(const Facts& f) {
   return std::to_string(f.surveyed) + " of " + std::to_string(f.threads);
 }

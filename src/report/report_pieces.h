@@ -47,6 +47,14 @@ std::string microarchitecture_text(const Facts& facts);
 // the "+" of " + ", so that no item of a sum is split.
 enum class BreakAt : uint8_t { blank, plus };
 
+// The extended report's cache lines: one per level and type ("Cache L1
+// data", "Cache L2"), each group of caches "N x SIZE KB, W-way, L-byte
+// lines, per core" with its kind where the machine's kinds differ, the
+// groups joined by " + ". A line breaks after the last " + " that fits, and
+// inside a group after the last ", " that fits. None where no cache leaf
+// describes a cache.
+void write_cache_detail_lines(Output& out, const Facts& facts);
+
 // A line in the verbose report's label style (a blank, the label padded to
 // 20 characters, ": ") with its value, broken within 79 columns before the
 // last break that fits; continuation lines are indented 23 blanks. Ends
