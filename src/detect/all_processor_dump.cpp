@@ -10,6 +10,7 @@
 #include "detect/collectors.h"
 #include "detect/detect.h"
 #include "detect/extended_facts.h"
+#include "detect/hypervisor.h"
 #include "platform/text_bytes.h"
 
 namespace tavrik {
@@ -194,7 +195,8 @@ void read_range(BlockReader& r, uint32_t base) {
 }
 
 // Every leaf of the processor the thread is on: the standard, hypervisor
-// (when leaf 1 says one is present), extended and Centaur ranges; leaf 1,
+// (when leaf 1 says one is present: each base the hypervisor facts read),
+// extended and Centaur ranges; leaf 1,
 // which the program reads whatever leaf 0 says, and the bases of the
 // extended and Centaur ranges are read whatever their highest.
 Leaves read_block(Platform& platform) {
@@ -202,7 +204,13 @@ Leaves read_block(Platform& platform) {
   read_range(r, 0);
   const CpuidRegs leaf1 = r.read(1, 0);
   if (bit_set(leaf1, flag::kHypervisor)) {
-    read_range(r, 0x40000000);
+    for (uint32_t base = kFirstHypervisorBase; base <= kLastHypervisorBase;
+         base += kHypervisorBaseStep) {
+      read_range(r, base);
+      if (!base_holds_range(base, r.read(base, 0).eax)) {
+        break;
+      }
+    }
   }
   read_range(r, 0x80000000);
   read_range(r, 0xC0000000);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "detect/hypervisor.h"
 #include "platform/text_bytes.h"
 
 namespace tavrik {
@@ -118,6 +119,8 @@ void read_extended_facts(RunContext& ctx) {
     facts.has_hypervisor = true;
     facts.hypervisor_length = static_cast<uint8_t>(length);
   }
+
+  facts.virtualization = identify_hypervisor(s, p);
 
   // The revision of the processor the record is bound to: the first one the
   // survey visited of the first core kind (processor 0 where it visited

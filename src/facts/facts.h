@@ -155,6 +155,7 @@ struct Facts {
   std::string microcode;  // "0x" and eight digits; empty where the OS states none
   bool has_hypervisor = false;
   std::string hypervisor;  // the signature, trailing NULs removed
+  Virtualization virtualization;
   X86Level level = X86Level::none;
   X86Level processor_level = X86Level::none;
   bool has_xcr0 = false;
@@ -196,6 +197,15 @@ const char* core_kind_name(CoreKind kind);
 // name, or "uniform" where it has none (a machine of one kind, a cache that
 // cores of several kinds share).
 const char* kind_label(const std::optional<CoreKind>& kind);
+
+// The role under a hypervisor as JSON and /P name it: "guest", "root", or
+// nullptr where it is not known.
+const char* virtual_role_name(VirtualRole role);
+
+// A confidential guest as JSON and /P name it: "tdx", "vbs", "snp", or
+// nullptr for none; and as the extended report names it ("TDX guest").
+const char* confidential_name(ConfidentialGuest guest);
+const char* confidential_text(ConfidentialGuest guest);
 
 // "data", "instruction", "unified", "trace".
 const char* cache_type_name(CacheType type);

@@ -151,6 +151,7 @@ void settle_extended_facts(Facts& f, const ProcessorState& s) {
   }
   f.has_hypervisor = e.has_hypervisor;
   f.hypervisor.assign(e.hypervisor.data(), e.hypervisor_length);
+  f.virtualization = e.virtualization;
   f.level = usable_level(s);
   f.processor_level = processor_level(s);
   f.has_xcr0 = e.has_xcr0;
@@ -223,6 +224,48 @@ const char* core_kind_name(CoreKind kind) {
 
 const char* kind_label(const std::optional<CoreKind>& kind) {
   return kind.has_value() ? core_kind_name(*kind) : "uniform";
+}
+
+const char* virtual_role_name(VirtualRole role) {
+  switch (role) {
+    case VirtualRole::guest:
+      return "guest";
+    case VirtualRole::root:
+      return "root";
+    case VirtualRole::unknown:
+      break;
+  }
+  return nullptr;
+}
+
+const char* confidential_name(ConfidentialGuest guest) {
+  switch (guest) {
+    case ConfidentialGuest::tdx:
+    case ConfidentialGuest::hyperv_tdx:
+      return "tdx";
+    case ConfidentialGuest::hyperv_vbs:
+      return "vbs";
+    case ConfidentialGuest::hyperv_snp:
+      return "snp";
+    case ConfidentialGuest::none:
+      break;
+  }
+  return nullptr;
+}
+
+const char* confidential_text(ConfidentialGuest guest) {
+  switch (guest) {
+    case ConfidentialGuest::tdx:
+    case ConfidentialGuest::hyperv_tdx:
+      return "TDX guest";
+    case ConfidentialGuest::hyperv_vbs:
+      return "VBS guest";
+    case ConfidentialGuest::hyperv_snp:
+      return "SEV-SNP guest";
+    case ConfidentialGuest::none:
+      break;
+  }
+  return nullptr;
 }
 
 const char* cache_type_name(CacheType type) {

@@ -66,10 +66,24 @@ void report_extended(const Facts& f, Output& out) {
   write_text(out, f.microcode.empty() ? "Unknown" : f.microcode.c_str());
   write_text(out, kCrLf);
   write_text(out, " Hypervisor          : ");
-  if (f.has_hypervisor) {
-    write_bytes(out, f.hypervisor.data(), f.hypervisor.size());
-  } else {
+  if (!f.has_hypervisor) {
     write_text(out, "None");
+  } else {
+    // The name the table gives the signature, else the signature as it is.
+    const Virtualization& v = f.virtualization;
+    if (v.name != nullptr) {
+      write_text(out, v.name);
+    } else {
+      write_bytes(out, f.hypervisor.data(), f.hypervisor.size());
+    }
+    if (v.role == VirtualRole::root) {
+      write_text(out, " (root partition)");
+    }
+    if (const char* guest = confidential_text(v.confidential)) {
+      write_text(out, " (");
+      write_text(out, guest);
+      write_text(out, ")");
+    }
   }
   write_text(out, kCrLf);
   write_wrapped_line(out, "x86-64 level", level_text(f), BreakAt::blank);

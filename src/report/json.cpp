@@ -280,6 +280,22 @@ void hypervisor(JsonWriter& j, const Facts& f) {
   }
 }
 
+// The hypervisor by name and role, where leaf 1 says one is present.
+void virtualization(JsonWriter& j, const Facts& f) {
+  if (!f.has_hypervisor) {
+    j.null();
+    return;
+  }
+  j.begin_object();
+  j.key("name");
+  j.string_or_null(f.virtualization.name);
+  j.key("role");
+  j.string_or_null(virtual_role_name(f.virtualization.role));
+  j.key("confidential");
+  j.string_or_null(confidential_name(f.virtualization.confidential));
+  j.end_object();
+}
+
 // The members after "program", in the document's order, each with its
 // writer. Without CPUID every one of them is null.
 struct Member {
@@ -302,6 +318,7 @@ constexpr Member kMembers[] = {
     {"isa", isa},
     {"caches", caches},
     {"hypervisor", hypervisor},
+    {"virtualization", virtualization},
 };
 
 }  // namespace

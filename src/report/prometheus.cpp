@@ -127,6 +127,18 @@ void report_prometheus(const Facts& f, Output& out_sink, const char* release_ver
     add_help(out, "tavrik32_clock_hertz", "Internal clock speed, in hertz.");
     add_sample(out, "tavrik32_clock_hertz", "", f.speed_hertz);
   }
+  if (f.has_hypervisor) {
+    const Virtualization& v = f.virtualization;
+    const auto text = [](const char* name) { return std::string(name == nullptr ? "" : name); };
+    std::string labels;
+    add_label(labels, "name", label_value(text(v.name)));
+    add_label(labels, "role", text(virtual_role_name(v.role)));
+    add_label(labels, "confidential", text(confidential_name(v.confidential)));
+    add_help(out, "tavrik32_virtualization_info",
+             "The hypervisor by name, the role under it (guest or root) and the confidential "
+             "guest type; empty where not known. The value is 1.");
+    add_sample(out, "tavrik32_virtualization_info", labels, 1);
+  }
   add_help(out, "tavrik32_packages", "Physical processors.");
   add_sample(out, "tavrik32_packages", "", f.packages);
   add_help(out, "tavrik32_cores", "Cores per physical processor.");
