@@ -309,10 +309,10 @@ void add_clock_setting(RunContext& ctx, Settings& settings) {
 
 // XCR0, where the operating system has enabled XSAVE (the first block's
 // leaf 1 says so: the replay holds the setting against that block), and
-// the microcode revision of the first block's processor, `first`, where the
-// operating system states one, as a report reads it from the first
-// processor the survey visits. XCR0 is the operating system's, the same on
-// every processor; it is read where the thread is.
+// the microcode revision and the frequencies of the first block's
+// processor, `first`, where the operating system states them, as a report
+// reads them from the first processor the survey visits. XCR0 is the operating system's, the same
+// on every processor; it is read where the thread is.
 void add_state_settings(Platform& p, const Leaves& first_block, uint32_t first,
                         Settings& settings) {
   const auto leaf1 = first_block.find({1, 0});
@@ -322,6 +322,13 @@ void add_state_settings(Platform& p, const Leaves& first_block, uint32_t first,
   uint32_t revision = 0;
   if (microcode_revision_of(p.microcode_revision(first), block_vendor(first_block), revision)) {
     settings.push_back("--microcode=" + hex_text(revision, 8));
+  }
+  const FrequencyAnswer frequencies = p.processor_frequencies(first);
+  if (frequencies.base_mhz != 0) {
+    settings.push_back("--base-mhz=" + std::to_string(frequencies.base_mhz));
+  }
+  if (frequencies.max_mhz != 0) {
+    settings.push_back("--max-mhz=" + std::to_string(frequencies.max_mhz));
   }
 }
 

@@ -2,10 +2,13 @@
 // hypervisor's text and the microcode revision, and the x86-64 level.
 #include "detect/extended_facts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "detect/hypervisor.h"
+#include "detect/survey.h"
 #include "platform/text_bytes.h"
 
 namespace tavrik {
@@ -54,6 +57,47 @@ constexpr StateGroup kStateGroups[] = {
 
 bool xcr0_enables(const ExtendedFacts& facts, uint64_t bits) {
   return facts.has_xcr0 && (facts.xcr0 & bits) == bits;
+}
+
+// Leaf 0x16's frequencies of each kind of core, the first surveyed
+// processor of the kind giving them (the processor the thread is on where
+// the survey visited none); where the leaf gives none, what the operating
+// system states for the first processor the survey visited.
+Frequencies read_frequencies(const ProcessorState& s, Platform& p) {
+  Frequencies out;
+  std::vector<SurveyedProcessor> here;
+  std::span<const SurveyedProcessor> records = s.surveyed;
+  if (records.empty()) {
+    read_visited_core(s, p, here.emplace_back());
+    records = here;
+  }
+  const CoreLeaves leaves = vendor_rules(s.vendor).core_leaves;
+  std::array<const SurveyedProcessor*, 3> first_of_kind = {};
+  for (const SurveyedProcessor& record : records) {
+    const auto k = static_cast<size_t>(kind_of(leaves, record));
+    if (first_of_kind[k] == nullptr) {
+      first_of_kind[k] = &record;
+    }
+  }
+  const bool one_kind = std::ranges::count(first_of_kind, nullptr) >= 2;
+  for (size_t k = 0; k < first_of_kind.size(); ++k) {
+    const SurveyedProcessor* r = first_of_kind[k];
+    if (r != nullptr && (r->base_mhz != 0 || r->max_mhz != 0 || r->bus_mhz != 0)) {
+      out.kinds.push_back(
+          {one_kind ? std::nullopt : std::optional<CoreKind>(static_cast<CoreKind>(k)), r->base_mhz,
+           r->max_mhz, r->bus_mhz});
+    }
+  }
+  if (!out.kinds.empty()) {
+    out.source = FrequencySource::cpuid;
+    return out;
+  }
+  const FrequencyAnswer os = p.processor_frequencies(s.survey.first_processor);
+  if (os.base_mhz != 0 || os.max_mhz != 0) {
+    out.source = FrequencySource::os;
+    out.kinds.push_back({std::nullopt, os.base_mhz, os.max_mhz, 0});
+  }
+  return out;
 }
 
 }  // namespace
@@ -121,6 +165,7 @@ void read_extended_facts(RunContext& ctx) {
   }
 
   facts.virtualization = identify_hypervisor(s, p);
+  facts.frequencies = read_frequencies(s, p);
 
   // The revision of the processor the record is bound to: the first one the
   // survey visited of the first core kind (processor 0 where it visited

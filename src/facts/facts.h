@@ -156,6 +156,7 @@ struct Facts {
   bool has_hypervisor = false;
   std::string hypervisor;  // the signature, trailing NULs removed
   Virtualization virtualization;
+  Frequencies frequencies;  // leaf 0x16's per core kind, else the OS's
   X86Level level = X86Level::none;
   X86Level processor_level = X86Level::none;
   bool has_xcr0 = false;

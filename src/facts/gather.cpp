@@ -152,6 +152,7 @@ void settle_extended_facts(Facts& f, const ProcessorState& s) {
   f.has_hypervisor = e.has_hypervisor;
   f.hypervisor.assign(e.hypervisor.data(), e.hypervisor_length);
   f.virtualization = e.virtualization;
+  f.frequencies = e.frequencies;
   f.level = usable_level(s);
   f.processor_level = processor_level(s);
   f.has_xcr0 = e.has_xcr0;

@@ -65,6 +65,7 @@ void report_extended(const Facts& f, Output& out) {
   write_text(out, " Microcode revision  : ");
   write_text(out, f.microcode.empty() ? "Unknown" : f.microcode.c_str());
   write_text(out, kCrLf);
+  write_wrapped_line(out, "Frequencies", frequencies_text(f), BreakAt::blank);
   write_text(out, " Hypervisor          : ");
   if (!f.has_hypervisor) {
     write_text(out, "None");

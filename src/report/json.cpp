@@ -26,6 +26,15 @@ void number_members(JsonWriter& j, std::initializer_list<NumberMember> members) 
   }
 }
 
+// A number, or null where it is not known.
+void number_or_null(JsonWriter& j, const std::optional<uint32_t>& value) {
+  if (value.has_value()) {
+    j.number(*value);
+  } else {
+    j.null();
+  }
+}
+
 // The vendor text, and the display name without its trailing space (none
 // for an empty name).
 void vendor(JsonWriter& j, const Facts& f) {
@@ -109,6 +118,45 @@ void clock(JsonWriter& j, const Facts& f) {
   } else {
     j.number_text(f.speed_text);
   }
+}
+
+// Leaf 0x16's frequencies, else the operating system's: the base and bus
+// frequencies of the first kind that gives them, the maximum of each kind;
+// null where nothing is known.
+void frequencies(JsonWriter& j, const Facts& f) {
+  const Frequencies& fr = f.frequencies;
+  if (fr.source == FrequencySource::none) {
+    j.null();
+    return;
+  }
+  const auto first = [&](uint32_t KindFrequencies::*value) {
+    for (const KindFrequencies& k : fr.kinds) {
+      if (k.*value != 0) {
+        return std::optional<uint32_t>(k.*value);
+      }
+    }
+    return std::optional<uint32_t>();
+  };
+  j.begin_object();
+  j.key("base_mhz");
+  number_or_null(j, first(&KindFrequencies::base_mhz));
+  j.key("max_mhz");
+  j.begin_array();
+  for (const KindFrequencies& k : fr.kinds) {
+    if (k.max_mhz != 0) {
+      j.begin_object();
+      j.key("kind");
+      j.string(kind_label(k.kind));
+      number_members(j, {{"mhz", k.max_mhz}});
+      j.end_object();
+    }
+  }
+  j.end_array();
+  j.key("bus_mhz");
+  number_or_null(j, first(&KindFrequencies::bus_mhz));
+  j.key("source");
+  j.string(fr.source == FrequencySource::cpuid ? "cpuid" : "os");
+  j.end_object();
 }
 
 void counts(JsonWriter& j, const Facts& f) {
@@ -218,15 +266,6 @@ void cache_groups(JsonWriter& j, const CacheLine& line) {
   j.end_array();
 }
 
-// A number, or null where it is not known.
-void number_or_null(JsonWriter& j, const std::optional<uint32_t>& value) {
-  if (value.has_value()) {
-    j.number(*value);
-  } else {
-    j.null();
-  }
-}
-
 // Every cache by level, type, kind and size; a trace cache's size in
 // thousands of micro-operations.
 void cache_detail(JsonWriter& j, const Facts& f) {
@@ -311,6 +350,7 @@ constexpr Member kMembers[] = {
     {"signature", signature},
     {"microcode", microcode},
     {"clock_mhz", clock},
+    {"frequencies", frequencies},
     {"counts", counts},
     {"survey", survey},
     {"core_kinds", core_kinds},

@@ -139,6 +139,25 @@ void report_prometheus(const Facts& f, Output& out_sink, const char* release_ver
              "guest type; empty where not known. The value is 1.");
     add_sample(out, "tavrik32_virtualization_info", labels, 1);
   }
+  std::string frequencies;
+  for (const KindFrequencies& k : f.frequencies.kinds) {
+    const std::pair<const char*, uint32_t> values[] = {
+        {"base", k.base_mhz}, {"max", k.max_mhz}, {"bus", k.bus_mhz}};
+    for (const auto& [type, mhz] : values) {
+      if (mhz != 0) {
+        std::string labels;
+        add_label(labels, "type", type);
+        add_label(labels, "kind", kind_label(k.kind));
+        add_sample(frequencies, "tavrik32_frequency_hertz", labels, uint64_t{mhz} * 1000000);
+      }
+    }
+  }
+  if (!frequencies.empty()) {
+    add_help(out, "tavrik32_frequency_hertz",
+             "Base, maximum and bus frequency of each core kind, from CPUID leaf 0x16 or else "
+             "the operating system, in hertz.");
+    out += frequencies;
+  }
   add_help(out, "tavrik32_packages", "Physical processors.");
   add_sample(out, "tavrik32_packages", "", f.packages);
   add_help(out, "tavrik32_cores", "Cores per physical processor.");

@@ -269,6 +269,50 @@ void write_cache_detail_lines(Output& out, const Facts& f) {
   }
 }
 
+namespace {
+
+// "base 2900 MHz", or "maximum 5000 MHz (performance), 3800 MHz
+// (efficient)" where the kinds' values differ; empty where none has one.
+std::string frequency_part(const Facts& f, const char* name, uint32_t KindFrequencies::*value) {
+  std::vector<const KindFrequencies*> known;
+  for (const KindFrequencies& k : f.frequencies.kinds) {
+    if (k.*value != 0) {
+      known.push_back(&k);
+    }
+  }
+  if (known.empty()) {
+    return "";
+  }
+  const bool same = std::all_of(known.begin(), known.end(), [&](const KindFrequencies* k) {
+    return k->*value == known[0]->*value;
+  });
+  std::string text = name;
+  for (size_t i = 0; i < (same ? 1 : known.size()); ++i) {
+    text += (i == 0 ? " " : ", ") + std::to_string(known[i]->*value) + " MHz";
+    if (!same && known[i]->kind.has_value()) {
+      text += std::string(" (") + core_kind_name(*known[i]->kind) + ")";
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string frequencies_text(const Facts& f) {
+  std::string text;
+  for (const std::string& part : {frequency_part(f, "base", &KindFrequencies::base_mhz),
+                                  frequency_part(f, "maximum", &KindFrequencies::max_mhz),
+                                  frequency_part(f, "bus", &KindFrequencies::bus_mhz)}) {
+    if (!part.empty()) {
+      text += (text.empty() ? "" : ", ") + part;
+    }
+  }
+  if (text.empty()) {
+    return "Unknown";
+  }
+  return f.frequencies.source == FrequencySource::os ? text + " (from the OS)" : text;
+}
+
 std::string survey_text(const Facts& f) {
   return std::to_string(f.surveyed) + " of " + std::to_string(f.threads);
 }

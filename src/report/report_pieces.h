@@ -31,6 +31,11 @@ bool write_clock_failure(Output& out, ClockOutcome outcome);
 // that is not recognised. No line end.
 void write_vendor_and_model(Output& out, const Facts& facts, NameForm form);
 
+// "Frequencies": "base 2900 MHz, maximum 5000 MHz (performance), 3800 MHz
+// (efficient), bus 100 MHz", each value with its kind where the kinds'
+// values differ, " (from the OS)" after the operating system's; "Unknown".
+std::string frequencies_text(const Facts& facts);
+
 // "Processors surveyed": the survey's count of the operating system's.
 std::string survey_text(const Facts& facts);
 
