@@ -164,6 +164,19 @@ struct Facts {
   std::vector<const StateGroup*> os_state;
   Avx10 avx10;
   std::vector<const char*> flags;  // the set flags, in the table's order
+  // The vector and matrix extensions whose state XCR0 enables: each group
+  // with its members the processor has; whether the processor has more,
+  // whose state is off; the member flags listed, in the groups' order.
+  struct VectorGroupFacts {
+    const VectorGroup* group = nullptr;
+    std::vector<const char*> members;
+  };
+  std::vector<VectorGroupFacts> vector_groups;
+  bool vector_state_off = false;
+  std::vector<const char*> vector_flags;
+  // The metrics' fixed list: each extension, and whether it is usable (the
+  // processor has it and XCR0 enables what it needs).
+  std::vector<std::pair<const char*, bool>> isa_extensions;
 
   // --- the debug dump ---
   struct Debug {

@@ -165,6 +165,27 @@ void settle_extended_facts(Facts& f, const ProcessorState& s) {
     }
   }
   f.avx10 = avx10_of(s);
+  for (const VectorGroup& group : vector_groups()) {
+    Facts::VectorGroupFacts listed{&group, {}};
+    for (const VectorMember& m : group.members) {
+      if (!has_flag(s, m.flag)) {
+        continue;
+      }
+      if (!state_bits_enabled(e, group.state)) {
+        f.vector_state_off = true;
+        continue;
+      }
+      listed.members.push_back(m.name);
+      f.vector_flags.push_back(m.flag.name);
+    }
+    if (!listed.members.empty()) {
+      f.vector_groups.push_back(listed);
+    }
+  }
+  for (const IsaExtension& x : isa_extensions()) {
+    f.isa_extensions.emplace_back(
+        x.flag.name, has_flag(s, x.flag) && (x.state == 0 || state_bits_enabled(e, x.state)));
+  }
   for (const FeatureFlag& row : feature_flags()) {
     if (has_flag(s, row)) {
       f.flags.push_back(row.name);

@@ -245,6 +245,12 @@ void isa(JsonWriter& j, const Facts& f) {
     j.string(flag);
   }
   j.end_array();
+  j.key("vector");
+  j.begin_array();
+  for (const char* flag : f.vector_flags) {
+    j.string(flag);
+  }
+  j.end_array();
   j.end_object();
 }
 

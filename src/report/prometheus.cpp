@@ -237,6 +237,15 @@ void report_prometheus(const Facts& f, Output& out_sink, const char* release_ver
            "Usable x86-64 level: 0 none, 1 baseline, 2 to 4 for v2 to v4.");
   add_sample(out, "tavrik32_x86_64_level", "", static_cast<uint64_t>(f.level));
 
+  add_help(out, "tavrik32_isa_extension",
+           "Instruction-set extensions from SSE4.2 to AMX and APX, 1 where the processor has one "
+           "and the operating system enables its state.");
+  for (const auto& [name, usable] : f.isa_extensions) {
+    std::string labels;
+    add_label(labels, "name", name);
+    add_sample(out, "tavrik32_isa_extension", labels, usable ? 1 : 0);
+  }
+
   add_help(out, "tavrik32_feature", "The 21 features of the XML report, 1 when present.");
   const std::span<const Feature> table = feature_table();
   for (size_t i = 0; i < table.size(); ++i) {

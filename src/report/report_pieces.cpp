@@ -99,7 +99,9 @@ std::vector<std::string> value_items(const std::string& value, BreakAt at) {
       item.clear();
       continue;
     }
-    depth += c == '(' ? 1 : (c == ')' && depth > 0 ? -1 : 0);
+    if (at == BreakAt::blank) {
+      depth += c == '(' ? 1 : (c == ')' && depth > 0 ? -1 : 0);
+    }
     item += c;
   }
   items.push_back(item);

@@ -48,9 +48,9 @@ std::string core_kinds_text(const Facts& facts);
 std::string microarchitecture_text(const Facts& facts);
 
 // Where a long value of the extended report's lines may break: at a blank
-// (outside parentheses, so that "(8 threads)" stays whole), or only after
-// the "+" of " + ", so that no item of a sum is split.
-enum class BreakAt : uint8_t { blank, plus };
+// outside parentheses, so that "(8 threads)" stays whole; at every blank;
+// or only after the "+" of " + ", so that no item of a sum is split.
+enum class BreakAt : uint8_t { blank, any_blank, plus };
 
 // The extended report's cache lines: one per level and type ("Cache L1
 // data", "Cache L2"), each group of caches "N x SIZE KB, W-way, L-byte
