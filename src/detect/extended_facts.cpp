@@ -23,6 +23,10 @@ constexpr uint32_t kXcr0 = 0;
 // Whether the highest leaves (and, for leaf 7, the highest subleaf that
 // subleaf 0 gives in EAX) reach a leaf.
 bool reaches(const ProcessorState& s, const FlagLeaf& at, uint32_t leaf7_subleaves) {
+  if (at.leaf >= 0xC0000000) {
+    const uint8_t from = vendor_rules(s.vendor).centaur_flags_family;
+    return from != 0 && ((s.cpuid_sign >> 8) & 0xF) >= from && s.max_centaur_leaf >= at.leaf;
+  }
   if (at.leaf >= 0x80000000) {
     return s.max_ext_leaf != 0 && at.leaf <= s.max_ext_leaf;
   }
