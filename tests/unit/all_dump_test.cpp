@@ -90,6 +90,9 @@ TEST(AllDump, SystemAnswersRoundTrip) {
       // An operating system that enabled less state than the processor has,
       // and one that states the microcode revision.
       {"amd/amd-A60F12-raphael.txt", {"--xcr0=0x7", "--microcode=0A601206"}},
+      // The frequencies the operating system states.
+      {"amd/amd-A60F12-raphael.txt", {"--base-mhz=4700", "--max-mhz=5300"}},
+      {"intel/intel-0C0662-arrowlake-hx.txt", {"--max-mhz=5500"}},
   };
   for (const Case& c : cases) {
     expect_round_trip(c.file, c.settings);
