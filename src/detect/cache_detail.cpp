@@ -19,15 +19,6 @@ namespace {
 
 using namespace descriptor_rows;
 
-// Bits that number `n` values: ceil(log2(n)).
-uint32_t sharing_shift(uint32_t sharing) {
-  uint32_t shift = 0;
-  while (shift < 31 && (uint32_t{1} << shift) < sharing) {
-    ++shift;
-  }
-  return shift;
-}
-
 // One cache as the processors that share it see it: its level and type,
 // and the APIC ID shifted right by the bits that number its sharers.
 struct InstanceId {

@@ -17,15 +17,6 @@ namespace {
 constexpr uint8_t kIntelCore = 0x40;
 constexpr uint8_t kIntelAtom = 0x20;
 
-// Bits that number `n` values: ceil(log2(n)).
-uint32_t sharing_shift(uint32_t sharing) {
-  uint32_t shift = 0;
-  while (shift < 31 && (uint32_t{1} << shift) < sharing) {
-    ++shift;
-  }
-  return shift;
-}
-
 // One cache as the processors that share it see it.
 struct Instance {
   uint8_t level = 0;
@@ -123,6 +114,14 @@ struct CoreId {
 };
 
 }  // namespace
+
+uint32_t sharing_shift(uint32_t sharing) {
+  uint32_t shift = 0;
+  while (shift < 31 && (uint32_t{1} << shift) < sharing) {
+    ++shift;
+  }
+  return shift;
+}
 
 CoreKind kind_of(CoreLeaves leaves, const SurveyedProcessor& p) {
   switch (leaves) {

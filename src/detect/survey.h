@@ -18,6 +18,11 @@ namespace tavrik {
 // entries without them.
 void read_visited_core(const ProcessorState& state, Platform& platform, SurveyedProcessor& visited);
 
+// The bits of the APIC ID that number the processors sharing a cache of
+// `sharing` logical processors: ceil(log2(sharing)). A cache instance is its
+// level, this shift and the APIC ID shifted right by it.
+uint32_t sharing_shift(uint32_t sharing);
+
 // The kind a report names: Intel's Atom cores are efficient, and those that
 // reach no L3 low-power efficient; AMD's compact cores are efficient; every
 // other core is a performance core.

@@ -15,12 +15,8 @@ namespace {
 const char* const kForms[] = {"/V /C", "/X /C", "/S /C", "/D", "/J /C", "/E /C",
                               "",      "/V",    "/F",    "/J", "/S /R"};
 
-MachineFacts facts_of(const CpuidDump& dump, const std::vector<std::string>& settings) {
-  MachineFacts facts;
-  DumpError error;
-  EXPECT_TRUE(dump_machine_facts(dump, settings, facts, error))
-      << error.line << ": " << error.message;
-  return facts;
+MachineFacts facts_of(const CpuidDump& dump, const std::vector<std::string>& settings = {}) {
+  return test::replay_facts(dump, settings);
 }
 
 // The /A output of the machine, parsed back as a dump.

@@ -15,10 +15,7 @@ namespace tavrik {
 namespace {
 
 MachineFacts facts_of(const CpuidDump& dump, const std::vector<std::string>& settings = {}) {
-  MachineFacts facts;
-  DumpError error;
-  EXPECT_TRUE(dump_machine_facts(dump, settings, facts, error)) << error.message;
-  return facts;
+  return test::replay_facts(dump, settings);
 }
 
 // The words of the value of a wrapped line, its continuation lines joined.

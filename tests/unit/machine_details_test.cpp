@@ -14,10 +14,7 @@ namespace tavrik {
 namespace {
 
 MachineFacts facts_of(const CpuidDump& dump, const std::vector<std::string>& settings = {}) {
-  MachineFacts facts;
-  DumpError error;
-  EXPECT_TRUE(dump_machine_facts(dump, settings, facts, error)) << error.message;
-  return facts;
+  return test::replay_facts(dump, settings);
 }
 
 // A base leaf: its highest leaf and the signature's 12 bytes.
@@ -104,8 +101,7 @@ TEST(Hypervisor, RolesBasesAndConfidentialGuests) {
        guest({{0x40000000, 0, hyperv},
               {0x40000003, 0, {0, 1u << 22, 0, 0}},
               {0x4000000C, 0, {1, 2, 0, 0}}}),
-       "Hyper-V (SEV-SNP guest)",
-       R"({"name": "Hyper-V", "role": "guest", "confidential": "snp"})"},
+       "Hyper-V (SEV-SNP guest)", R"({"name": "Hyper-V", "role": "guest", "confidential": "snp"})"},
       {"an isolation leaf without the privilege",
        guest({{0x40000000, 0, hyperv}, {0x4000000C, 0, {1, 2, 0, 0}}}), "Hyper-V",
        R"({"name": "Hyper-V", "role": "guest", "confidential": null})"},
