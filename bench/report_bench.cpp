@@ -149,7 +149,8 @@ void survey_server(benchmark::State& state, uint32_t allowed) {
     tavrik::detect_processor(ctx);
     record_bytes = record.surveyed.capacity() * sizeof(tavrik::SurveyedProcessor);
     for (const tavrik::SurveyedProcessor& p : record.surveyed) {
-      record_bytes += p.os_caches.capacity() * sizeof(uint32_t);
+      record_bytes += p.os_caches.capacity() * sizeof(uint32_t) +
+                      p.caches.entries.capacity() * sizeof(tavrik::CacheEntry);
     }
     benchmark::DoNotOptimize(record.cores);
   }

@@ -3,10 +3,17 @@
 // written: the program's own tests of a bit name its row (feature_flags.h).
 //
 //
-// Names follow arch/x86/include/asm/cpufeatures.h of Linux 6.12.122 (the 6.12
-// long-term series), read from Debian's linux-headers-6.12.122+deb12-common
-// (its Makefile: VERSION 6, PATCHLEVEL 12, SUBLEVEL 122) and checked against
-// the 6.12.y copy of the header in the AOSC-Tracking/linux repository. The
+// Names follow arch/x86/include/asm/cpufeatures.h of Linux 6.19, the newest
+// release whose header could be read: the whole header of Linux 6.12.122
+// (the 6.12 long-term series), read from Debian's
+// linux-headers-6.12.122+deb12-common (its Makefile: VERSION 6, PATCHLEVEL
+// 12, SUBLEVEL 122) and checked against the 6.12.y copy in the
+// AOSC-Tracking/linux repository, and the header's changes merged since, up
+// to 6.19-rc1, as the linux-kernel archives carry them (the tools/ copy of
+// the header synced for 6.19-rc1, and the merged patches of 6.15 and 6.16).
+// Rows the kernel has named since 6.12 say the release in a comment; where
+// the kernel's name differs from the one this table gave before,
+// kFlagAliases keeps the old name. The
 // header's rule: a bit is shown in /proc/cpuinfo only when its comment begins
 // with a quoted string, and the string is the name shown. A row's name is, in
 // this order of preference:
@@ -32,7 +39,7 @@
 // amd_prefetchi and intel_prefetchi; AMD's FSRS, FSRC and TM become
 // amd_fsrs, amd_fsrc and amd_tm beside the kernel's fsrs, fsrc and tm.
 //
-// Order: the kernel's feature words (0, 1, 4, 6, 9, 10, 12 to 20), then the
+// Order: the kernel's feature words (0, 1, 4, 5, 6, 9, 10, 12 to 20), then the
 // registers the kernel has no word for; within a register bits go up.
 // 0x80000001 EDX leaves out AMD's copies of leaf-1 EDX bits (0-9, 12-17, 23,
 // 24). Reserved bits get no row, nor multi-bit fields (7.0 ECX 17-21). Bits a
@@ -57,7 +64,7 @@ using enum FlagNaming;
 inline constexpr FlagLeaf kFlagLeaves[] = {
     {1, 0},          {6, 0},          {7, 0},          {7, 1},          {7, 2},
     {0xD, 1},        {0x14, 0},       {0x19, 0},       {0x80000001, 0}, {0x80000007, 0},
-    {0x80000008, 0}, {0x8000000A, 0}, {0x8000001F, 0}, {0x80000021, 0},
+    {0x80000008, 0}, {0x8000000A, 0}, {0x8000001F, 0}, {0x80000021, 0}, {0xC0000001, 0},
 };
 
 inline constexpr FlagLeaf kLeaf1{1, 0};
@@ -74,6 +81,7 @@ inline constexpr FlagLeaf kExt8{0x80000008, 0};
 inline constexpr FlagLeaf kExtA{0x8000000A, 0};
 inline constexpr FlagLeaf kExt1F{0x8000001F, 0};
 inline constexpr FlagLeaf kExt21{0x80000021, 0};
+inline constexpr FlagLeaf kCentaur1{0xC0000001, 0};
 
 // clang-format off
 inline constexpr FeatureFlag kFeatureFlagTable[] = {
@@ -151,6 +159,18 @@ inline constexpr FeatureFlag kFeatureFlagTable[] = {
     {kLeaf1, ecx, 29, "f16c", cpuinfo},
     {kLeaf1, ecx, 30, "rdrand", cpuinfo},
     {kLeaf1, ecx, 31, "hypervisor", cpuinfo},
+    // 0xC0000001 EDX (word 5): PadLock, where Linux reads the leaf (see
+    // extended_facts.cpp).
+    {kCentaur1, edx, 2, "rng", cpuinfo},
+    {kCentaur1, edx, 3, "rng_en", cpuinfo},
+    {kCentaur1, edx, 6, "ace", cpuinfo},
+    {kCentaur1, edx, 7, "ace_en", cpuinfo},
+    {kCentaur1, edx, 8, "ace2", cpuinfo},
+    {kCentaur1, edx, 9, "ace2_en", cpuinfo},
+    {kCentaur1, edx, 10, "phe", cpuinfo},
+    {kCentaur1, edx, 11, "phe_en", cpuinfo},
+    {kCentaur1, edx, 12, "pmm", cpuinfo},
+    {kCentaur1, edx, 13, "pmm_en", cpuinfo},
     // 0x80000001 ECX (word 6).
     {kExt1, ecx, 0, "lahf_lm", cpuinfo},
     {kExt1, ecx, 1, "cmp_legacy", cpuinfo},
@@ -220,13 +240,13 @@ inline constexpr FeatureFlag kFeatureFlagTable[] = {
     {kLeafD1, eax, 3, "xsaves", cpuinfo},
     {kLeafD1, eax, 4, "xfd", kernel_macro},
     // 7.1 EAX (word 12).
-    {kLeaf7s1, eax, 0, "sha512", vendor_manual},
-    {kLeaf7s1, eax, 1, "sm3", vendor_manual},
-    {kLeaf7s1, eax, 2, "sm4", vendor_manual},
+    {kLeaf7s1, eax, 0, "sha512", kernel_macro},
+    {kLeaf7s1, eax, 1, "sm3", kernel_macro},
+    {kLeaf7s1, eax, 2, "sm4", kernel_macro},
     {kLeaf7s1, eax, 3, "rao_int", vendor_manual},
     {kLeaf7s1, eax, 4, "avx_vnni", cpuinfo},
     {kLeaf7s1, eax, 5, "avx512_bf16", cpuinfo},
-    {kLeaf7s1, eax, 6, "lass", vendor_manual},
+    {kLeaf7s1, eax, 6, "lass", cpuinfo},                      // 6.19
     {kLeaf7s1, eax, 7, "cmpccxadd", kernel_macro},
     {kLeaf7s1, eax, 8, "arch_perfmon_ext", kernel_macro},
     {kLeaf7s1, eax, 10, "fzrm", kernel_macro},
@@ -247,7 +267,7 @@ inline constexpr FeatureFlag kFeatureFlagTable[] = {
     {kExt8, ebx, 0, "clzero", cpuinfo},
     {kExt8, ebx, 1, "irperf", cpuinfo},
     {kExt8, ebx, 2, "xsaveerptr", cpuinfo},
-    {kExt8, ebx, 3, "invlpgb", vendor_manual},
+    {kExt8, ebx, 3, "invlpgb", kernel_macro},                // 6.15
     {kExt8, ebx, 4, "rdpru", cpuinfo},
     {kExt8, ebx, 6, "mba", cpuinfo},                          // word 7
     {kExt8, ebx, 8, "mcommit", vendor_manual},
@@ -259,8 +279,8 @@ inline constexpr FeatureFlag kFeatureFlagTable[] = {
     {kExt8, ebx, 16, "ibrsalwayson", vendor_manual},
     {kExt8, ebx, 17, "amd_stibp_always_on", kernel_macro},
     {kExt8, ebx, 18, "ibrspreferred", vendor_manual},
-    {kExt8, ebx, 19, "ibrssamemode", vendor_manual},
-    {kExt8, ebx, 20, "eferlmsleunsupported", vendor_manual},
+    {kExt8, ebx, 19, "amd_ibrs_same_mode", kernel_macro},    // 6.16; was ibrssamemode
+    {kExt8, ebx, 20, "efer_lmsle_mbz", kernel_macro},        // 6.19; was eferlmsleunsupported
     {kExt8, ebx, 21, "invlpgbnestedpages", vendor_manual},
     {kExt8, ebx, 23, "amd_ppin", cpuinfo},
     {kExt8, ebx, 24, "amd_ssbd", kernel_macro},
@@ -491,6 +511,17 @@ inline constexpr FeatureFlag kFeatureFlagTable[] = {
     {kExt7, edx, 15, "fast_cppc", kernel_macro},              // word 21
 };
 // clang-format on
+
+// The names rows had before they took the kernel's (old name, row's name),
+// which a name search still accepts.
+struct FlagAlias {
+  const char* old_name;
+  const char* name;
+};
+inline constexpr FlagAlias kFlagAliases[] = {
+    {"ibrssamemode", "amd_ibrs_same_mode"},
+    {"eferlmsleunsupported", "efer_lmsle_mbz"},
+};
 
 }  // namespace flag_rows
 

@@ -21,10 +21,11 @@ struct FlagRegister {
   CpuidRegister reg;
 };
 constexpr FlagRegister kRegisterOrder[] = {
-    {kLeaf1, edx},   {kExt1, edx},    {kLeaf1, ecx},  {kExt1, ecx},   {kLeaf7, ebx},
-    {kLeafD1, eax},  {kLeaf7s1, eax}, {kExt8, ebx},   {kLeaf6, eax},  {kExtA, edx},
-    {kLeaf7, ecx},   {kExt7, ebx},    {kLeaf7, edx},  {kExt1F, eax},  {kExt21, eax},
-    {kLeaf7s1, edx}, {kLeaf7s2, edx}, {kLeaf14, ebx}, {kLeaf19, ebx}, {kExt7, edx},
+    {kLeaf1, edx}, {kExt1, edx},    {kLeaf1, ecx},   {kCentaur1, edx}, {kExt1, ecx},
+    {kLeaf7, ebx}, {kLeafD1, eax},  {kLeaf7s1, eax}, {kExt8, ebx},     {kLeaf6, eax},
+    {kExtA, edx},  {kLeaf7, ecx},   {kExt7, ebx},    {kLeaf7, edx},    {kExt1F, eax},
+    {kExt21, eax}, {kLeaf7s1, edx}, {kLeaf7s2, edx}, {kLeaf14, ebx},   {kLeaf19, ebx},
+    {kExt7, edx},
 };
 
 // AMD's copies of leaf-1 EDX bits in 0x80000001 EDX: bits 0-9, 12-17, 23, 24.
@@ -141,6 +142,24 @@ constexpr bool leaves_ascend() {
 }
 static_assert(leaves_ascend(), "the leaf list must ascend");
 
+// Each alias names a row, and no old name is a row's name.
+constexpr bool aliases_are_sound() {
+  for (const FlagAlias& alias : kFlagAliases) {
+    bool named = false;
+    for (const FeatureFlag& flag : kFlags) {
+      if (same_text(flag.name, alias.old_name)) {
+        return false;
+      }
+      named = named || same_text(flag.name, alias.name);
+    }
+    if (!named) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(aliases_are_sound(), "an alias names no row, or an old name is a row's name");
+
 }  // namespace
 
 std::span<const FeatureFlag> feature_flags() {
@@ -171,6 +190,11 @@ const FeatureFlag* find_feature_flag(const char* name) {
   for (const FeatureFlag& flag : kFlags) {
     if (std::strcmp(flag.name, name) == 0) {
       return &flag;
+    }
+  }
+  for (const FlagAlias& alias : kFlagAliases) {
+    if (std::strcmp(alias.old_name, name) == 0) {
+      return find_feature_flag(alias.name);
     }
   }
   return nullptr;

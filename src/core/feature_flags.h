@@ -23,7 +23,8 @@ std::span<const FeatureFlag> feature_flags();
 inline constexpr size_t kFlagLeafCount = std::size(flag_rows::kFlagLeaves);
 std::span<const FlagLeaf> flag_leaves();
 
-// The row of a name, or nullptr when the table has none.
+// The row of a name, or of a name a row had before it took the kernel's
+// (kFlagAliases); nullptr when the table has none.
 const FeatureFlag* find_feature_flag(const char* name);
 
 // The place of a leaf in flag_leaves(); kFlagLeafCount for a leaf the table

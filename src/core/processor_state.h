@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/cache_entries.h"
@@ -51,6 +52,11 @@ struct SurveyedProcessor {
   uint32_t apic_id = 0;
   uint8_t kind = 0;     // the core type of leaf 0x1A or 0x80000026
   CacheEntries caches;  // its deterministic cache leaf: 4, or 0x8000001D on AMD
+  // Leaf 0x16 where the vendor's core leaves have it: the base, maximum and
+  // bus frequencies in MHz (EAX, EBX and ECX bits 0-15), 0 where not given.
+  uint16_t base_mhz = 0;
+  uint16_t max_mhz = 0;
+  uint16_t bus_mhz = 0;
   // The core-count correction's split of the APIC ID (after a complete
   // survey whose IDs tell the processors apart).
   uint32_t smt_id = 0;
@@ -127,6 +133,56 @@ struct PackageFacts {
   std::vector<CoreKindCount> core_kinds;
 };
 
+// One cache of the machine as the extended forms describe it: a level and
+// type, the kind of core whose processors use it, its size and geometry,
+// and how the processors share it. A fact that is not known is empty.
+struct CacheDetail {
+  uint8_t level = 0;
+  CacheType type = CacheType::none;
+  // The kind of core of the processors that use it; none on a machine of
+  // one kind, and for a cache that cores of several kinds share.
+  std::optional<CoreKind> kind;
+  uint32_t kb = 0;               // thousands of micro-operations for a trace cache
+  std::optional<uint32_t> ways;  // 0: fully associative
+  std::optional<uint32_t> line_bytes;
+  std::optional<uint32_t> shared_by;  // logical processors sharing one
+  std::optional<uint32_t> cores;      // cores sharing one: 1 is one core's
+  std::optional<uint32_t> instances;  // in one physical processor
+  bool operator==(const CacheDetail&) const = default;
+};
+
+// The frequencies of one kind of core, in MHz; 0 where not known.
+struct KindFrequencies {
+  std::optional<CoreKind> kind;  // none on a machine of one kind
+  uint32_t base_mhz = 0;
+  uint32_t max_mhz = 0;
+  uint32_t bus_mhz = 0;
+};
+
+// Where the frequencies come from: leaf 0x16, or the operating system
+// where the leaf gives none.
+enum class FrequencySource : uint8_t { none, cpuid, os };
+
+struct Frequencies {
+  FrequencySource source = FrequencySource::none;
+  std::vector<KindFrequencies> kinds;  // in the order of the core kinds
+};
+
+// The role of the operating system under a hypervisor.
+enum class VirtualRole : uint8_t { unknown, guest, root };
+
+// A confidential guest: Intel TDX (leaf 0x21), or the isolation Hyper-V
+// states (leaf 0x4000000C).
+enum class ConfidentialGuest : uint8_t { none, tdx, hyperv_vbs, hyperv_snp, hyperv_tdx };
+
+// The hypervisor by name and role, where leaf 1 says one is present.
+struct Virtualization {
+  bool present = false;
+  const char* name = nullptr;  // nullptr: no known signature
+  VirtualRole role = VirtualRole::unknown;
+  ConfidentialGuest confidential = ConfidentialGuest::none;
+};
+
 // What the extended, JSON and metrics reports add to the other forms' facts,
 // read from the processor the thread is bound to after detection.
 struct ExtendedFacts {
@@ -146,6 +202,8 @@ struct ExtendedFacts {
   uint8_t hypervisor_length = 0;
   bool has_microcode = false;
   uint32_t microcode = 0;
+  Virtualization virtualization;
+  Frequencies frequencies;
 };
 
 inline constexpr int kNameBytes = 48;
@@ -182,6 +240,7 @@ struct ProcessorState {
 
   // --- cache sizes in KB (32 bits wide so that large leaf-4 sizes fit) ---
   uint32_t l1_kb = 0;
+  bool l1_from_extended_leaf = false;  // the L1 step read 0x80000005
   uint32_t l2_kb = 0;
   uint32_t l3_kb = 0;
   // Logical processors that share one L2, where the vendor's L2 count reads
@@ -215,6 +274,9 @@ struct ProcessorState {
   // Whether the verbose report has an L3 line: a known L2 and a signature
   // from 0x6E0 on.
   bool l3_line_shown = false;
+  // Every cache of the machine, by level, type, kind and size
+  // (describe_caches); empty where no cache leaf describes one.
+  std::vector<CacheDetail> cache_detail;
 
   // --- the extended report's facts (read_extended_facts) ------------------
   ExtendedFacts extended;

@@ -52,6 +52,9 @@ constexpr VendorRules kCentaurRules{
     .core_leaves = CoreLeaves::intel,
     .virtualization = VirtualizationBit::vmx,
     .centaur_levels = true,
+    // Linux's rule (arch/x86/kernel/cpu/centaur.c, zhaoxin.c): Centaur from
+    // family 6, and Zhaoxin, whose processors are family 6 and 7.
+    .centaur_flags_family = 6,
 };
 
 // Caches from the leaf-2 descriptors, every logical processor a core of one

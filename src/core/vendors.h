@@ -131,6 +131,10 @@ struct VendorRules {
   // The Centaur levels 0xC0000000 and up in the debug dump.
   bool centaur_levels = false;
   MicrocodeHalf microcode_half = MicrocodeHalf::unknown;
+  // The base family from which the feature flags of leaf 0xC0000001 EDX
+  // (PadLock) are read, where leaf 0xC0000000 reaches it; 0: never. A
+  // WinChip's leaf means something else.
+  uint8_t centaur_flags_family = 0;
 };
 
 // How the name before the model text is chosen.

@@ -10,6 +10,7 @@
 #include "detect/collectors.h"
 #include "detect/detect.h"
 #include "detect/extended_facts.h"
+#include "detect/hypervisor.h"
 #include "platform/cpu_list.h"
 #include "platform/text_bytes.h"
 
@@ -195,7 +196,8 @@ void read_range(BlockReader& r, uint32_t base) {
 }
 
 // Every leaf of the processor the thread is on: the standard, hypervisor
-// (when leaf 1 says one is present), extended and Centaur ranges; leaf 1,
+// (when leaf 1 says one is present: each base the hypervisor facts read),
+// extended and Centaur ranges; leaf 1,
 // which the program reads whatever leaf 0 says, and the bases of the
 // extended and Centaur ranges are read whatever their highest.
 Leaves read_block(Platform& platform) {
@@ -203,7 +205,13 @@ Leaves read_block(Platform& platform) {
   read_range(r, 0);
   const CpuidRegs leaf1 = r.read(1, 0);
   if (bit_set(leaf1, flag::kHypervisor)) {
-    read_range(r, 0x40000000);
+    for (uint32_t base = kFirstHypervisorBase; base <= kLastHypervisorBase;
+         base += kHypervisorBaseStep) {
+      read_range(r, base);
+      if (!base_holds_range(base, r.read(base, 0).eax)) {
+        break;
+      }
+    }
   }
   read_range(r, 0x80000000);
   read_range(r, 0xC0000000);
@@ -307,10 +315,10 @@ void add_clock_setting(RunContext& ctx, Settings& settings) {
 
 // XCR0, where the operating system has enabled XSAVE (the first block's
 // leaf 1 says so: the replay holds the setting against that block), and
-// the microcode revision of the first block's processor, `first`, where the
-// operating system states one, as a report reads it from the first
-// processor the survey visits. XCR0 is the operating system's, the same on
-// every processor; it is read where the thread is.
+// the microcode revision and the frequencies of the first block's
+// processor, `first`, where the operating system states them, as a report
+// reads them from the first processor the survey visits. XCR0 is the operating system's, the same
+// on every processor; it is read where the thread is.
 void add_state_settings(Platform& p, const Leaves& first_block, uint32_t first,
                         Settings& settings) {
   const auto leaf1 = first_block.find({1, 0});
@@ -320,6 +328,13 @@ void add_state_settings(Platform& p, const Leaves& first_block, uint32_t first,
   uint32_t revision = 0;
   if (microcode_revision_of(p.microcode_revision(first), block_vendor(first_block), revision)) {
     settings.push_back("--microcode=" + hex_text(revision, 8));
+  }
+  const FrequencyAnswer frequencies = p.processor_frequencies(first);
+  if (frequencies.base_mhz != 0) {
+    settings.push_back("--base-mhz=" + std::to_string(frequencies.base_mhz));
+  }
+  if (frequencies.max_mhz != 0) {
+    settings.push_back("--max-mhz=" + std::to_string(frequencies.max_mhz));
   }
 }
 

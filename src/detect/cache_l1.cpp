@@ -1,6 +1,7 @@
 // The L1 cache size of one core: data and instruction cache together.
 #include <span>
 
+#include "detect/cache_descriptors.h"
 #include "detect/cache_walks.h"
 #include "detect/detect.h"
 
@@ -8,13 +9,7 @@ namespace tavrik {
 
 namespace {
 
-// Level-1 data and instruction caches, and the trace caches (0x70-0x73),
-// whose thousands of micro-operations count as KB.
-constexpr DescriptorSize kL1Descriptors[] = {
-    {0x06, 8},  {0x08, 16}, {0x09, 32}, {0x0A, 8},  {0x0C, 16}, {0x0D, 16},
-    {0x0E, 24}, {0x2C, 32}, {0x30, 32}, {0x60, 16}, {0x66, 8},  {0x67, 16},
-    {0x68, 32}, {0x70, 12}, {0x71, 16}, {0x72, 32}, {0x73, 64},
-};
+using namespace descriptor_rows;
 
 uint32_t add_kb(uint32_t sum, uint64_t kb) {
   return cache_field_kb(sum + kb);
@@ -105,43 +100,62 @@ uint32_t l1_entries_kb(const CacheEntries& entries) {
   return kb;
 }
 
-uint32_t l1_cache_kb(const ProcessorState& s, Platform& p) {
+uint32_t l1_cache_kb(const ProcessorState& s, Platform& p, bool* from_extended_leaf) {
   const uint32_t sig = short_signature(s);
   uint32_t kb = s.l1_kb;
+  bool extended = false;
   switch (vendor_rules(s.vendor).caches) {
     case CacheRules::intel:
-      return fixed_size(sig, kIntelFixedSizes, kb)
-                 ? kb
-                 : descriptor_l1_kb(p, s.max_std_leaf, Leaf4Handover::yes);
-    case CacheRules::amd:
-      return fixed_size(sig, kAmdFixedSizes, kb) ? kb : extended_l1_kb(p, s.cpuid_sign);
-    case CacheRules::cyrix:
-      return cyrix_l1_kb(sig, kb);
-    case CacheRules::centaur:
-      if (sig >= 0x580) {
-        return extended_l1_kb(p, s.cpuid_sign);
+      if (!fixed_size(sig, kIntelFixedSizes, kb)) {
+        kb = descriptor_l1_kb(p, s.max_std_leaf, Leaf4Handover::yes);
       }
-      return sig >= 0x540 ? 64 : kb;
+      break;
+    case CacheRules::amd:
+      extended = !fixed_size(sig, kAmdFixedSizes, kb);
+      break;
+    case CacheRules::cyrix:
+      kb = cyrix_l1_kb(sig, kb);
+      break;
+    case CacheRules::centaur:
+      extended = sig >= 0x580;
+      if (!extended && sig >= 0x540) {
+        kb = 64;
+      }
+      break;
     case CacheRules::rise:
       if (sig >= 0x500) {
-        return sig < 0x530 ? 16 : 0;
+        kb = sig < 0x530 ? 16 : 0;
       }
-      return kb;
+      break;
     case CacheRules::transmeta:
-      return sig >= 0x500 ? extended_l1_kb(p, s.cpuid_sign) : kb;
+      extended = sig >= 0x500;
+      break;
     case CacheRules::descriptor:
-      return s.max_std_leaf >= 2 ? descriptor_l1_kb(p, s.max_std_leaf, Leaf4Handover::no) : 0;
+      kb = s.max_std_leaf >= 2 ? descriptor_l1_kb(p, s.max_std_leaf, Leaf4Handover::no) : 0;
+      break;
     case CacheRules::nsc:
       // The GX1 keeps the Cyrix sizes; from the GX2 on the extended leaf.
-      return sig < 0x550 ? cyrix_l1_kb(sig, kb) : extended_l1_kb(p, s.cpuid_sign);
+      extended = sig >= 0x550;
+      if (!extended) {
+        kb = cyrix_l1_kb(sig, kb);
+      }
+      break;
     case CacheRules::none:
       break;
+  }
+  if (extended) {
+    kb = extended_l1_kb(p, s.cpuid_sign);
+  }
+  if (from_extended_leaf != nullptr) {
+    *from_extended_leaf = extended;
   }
   return kb;
 }
 
 void detect_l1_cache(RunContext& ctx) {
-  ctx.state.l1_kb = l1_cache_kb(ctx.state, ctx.platform);
+  bool extended = false;
+  ctx.state.l1_kb = l1_cache_kb(ctx.state, ctx.platform, &extended);
+  ctx.state.l1_from_extended_leaf = extended;
 }
 
 }  // namespace tavrik

@@ -1,4 +1,5 @@
 // The size of the level-2 cache integrated in the processor.
+#include "detect/cache_descriptors.h"
 #include "detect/cache_walks.h"
 #include "detect/detect.h"
 
@@ -6,23 +7,9 @@ namespace tavrik {
 
 namespace {
 
-// Level-2 descriptors outside the nibble rule. 0x49 is handled apart: it
-// names the L2 only below family 0xF.
-constexpr DescriptorSize kL2Descriptors[] = {
-    {0x21, 256}, {0x39, 128},  {0x3A, 192},  {0x3B, 128},  {0x3C, 256}, {0x3D, 384},
-    {0x3E, 512}, {0x48, 3072}, {0x4E, 6144}, {0x78, 1024}, {0x79, 128}, {0x7A, 256},
-    {0x7B, 512}, {0x7C, 1024}, {0x7D, 2048}, {0x7F, 512},  {0x86, 512}, {0x87, 1024},
-};
+using namespace descriptor_rows;
 
-// The descriptor-only rule also reads the bytes that the nibble rule gives
-// Intel processors, in any byte position.
-constexpr DescriptorSize kL2NibbleDescriptors[] = {
-    {0x41, 128}, {0x42, 256}, {0x43, 512},  {0x44, 1024}, {0x45, 2048},
-    {0x82, 256}, {0x83, 512}, {0x84, 1024}, {0x85, 2048},
-};
-
-constexpr uint8_t kDescriptor49 = 0x49;
-constexpr uint32_t kL2Descriptor49Kb = 4096;
+constexpr uint32_t kL2Descriptor49Kb = kL2Descriptor49.kb;
 
 bool has_extended_l2_leaf(Platform& p) {
   return p.cpuid(0x80000000, 0).eax >= 0x80000006;
@@ -114,6 +101,14 @@ uint32_t cyrix_transmeta_l2_kb(Platform& p, uint32_t sig, CacheRules rules) {
   return kb != 0 ? kb : kCacheUnknown;
 }
 
+// The C3 before Nehemiah holds its L2 size in bits 24-31. A later model
+// with an extended model (the CNS, 0x40672) has a short signature in that
+// range too, and reports bits 16-31 like every other.
+bool centaur_l1_layout(uint32_t sign) {
+  const bool extended_model = ((sign >> 16) & 0xF) != 0;
+  return short_signature(sign) < 0x690 && !extended_model;
+}
+
 uint32_t centaur_l2_kb(Platform& p, uint32_t sign) {
   const uint32_t sig = short_signature(sign);
   if (sig < 0x660) {
@@ -126,11 +121,7 @@ uint32_t centaur_l2_kb(Platform& p, uint32_t sign) {
   if ((ecx >> 16) == 0) {
     return kCacheUnknown;
   }
-  // The C3 before Nehemiah holds its L2 size in bits 24-31. A later model
-  // with an extended model (the CNS, 0x40672) has a short signature in that
-  // range too, and reports bits 16-31 like every other.
-  const bool extended_model = ((sign >> 16) & 0xF) != 0;
-  return sig < 0x690 && !extended_model ? ecx >> 24 : ecx >> 16;
+  return centaur_l1_layout(sign) ? ecx >> 24 : ecx >> 16;
 }
 
 // The descriptor-only rule: the extended leaf where it states a size, else
@@ -180,6 +171,10 @@ uint32_t l2_cache_kb(const ProcessorState& s, Platform& p) {
       break;
   }
   return s.l2_kb;
+}
+
+bool l2_in_l1_layout(const ProcessorState& s) {
+  return vendor_rules(s.vendor).caches == CacheRules::centaur && centaur_l1_layout(s.cpuid_sign);
 }
 
 uint32_t l2_sharing(const ProcessorState& s, Platform& p) {

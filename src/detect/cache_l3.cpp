@@ -1,4 +1,5 @@
 // The size of the level-3 cache integrated in the processor.
+#include "detect/cache_descriptors.h"
 #include "detect/cache_walks.h"
 #include "detect/detect.h"
 
@@ -6,17 +7,9 @@ namespace tavrik {
 
 namespace {
 
-constexpr uint8_t kDescriptorNoL3 = 0x40;
-constexpr uint8_t kDescriptor49 = 0x49;
+using namespace descriptor_rows;
 
-// Level-3 descriptors; here 0x49 counts for every signature.
-constexpr DescriptorSize kL3Descriptors[] = {
-    {0x22, 512},   {0x23, 1024},  {0x25, 2048}, {0x29, 4096},  {0x46, 4096},  {0x47, 8192},
-    {0x49, 4096},  {0x4A, 6144},  {0x4B, 8192}, {0x4C, 12288}, {0x4D, 16384}, {0xD0, 512},
-    {0xD1, 1024},  {0xD2, 2048},  {0xD6, 1024}, {0xD7, 2048},  {0xD8, 4096},  {0xDC, 1536},
-    {0xDD, 3072},  {0xDE, 6144},  {0xE2, 2048}, {0xE3, 4096},  {0xE4, 8192},  {0xEA, 12288},
-    {0xEB, 18432}, {0xEC, 24576},
-};
+constexpr uint8_t kDescriptorNoL3 = 0x40;
 
 // The Intel L3 descriptors of leaf 2; the first register that settles the
 // size wins. Unsettled: kCacheUnknown.

@@ -20,13 +20,18 @@ Leaf2Registers leaf2_registers(Platform& platform) {
   return registers;
 }
 
-uint32_t descriptor_kb(std::span<const DescriptorSize> table, uint8_t descriptor) {
+const DescriptorSize* find_descriptor(std::span<const DescriptorSize> table, uint8_t descriptor) {
   for (const DescriptorSize& row : table) {
     if (row.descriptor == descriptor) {
-      return row.kb;
+      return &row;
     }
   }
-  return 0;
+  return nullptr;
+}
+
+uint32_t descriptor_kb(std::span<const DescriptorSize> table, uint8_t descriptor) {
+  const DescriptorSize* row = find_descriptor(table, descriptor);
+  return row != nullptr ? row->kb : 0;
 }
 
 uint64_t leaf4_cache_size(uint32_t ebx, uint32_t ecx) {
@@ -48,9 +53,14 @@ CacheEntries deterministic_cache_entries(Platform& platform, uint32_t leaf) {
     if ((r.eax & 0x1F) == 0) {
       break;
     }
-    list.entries[list.count++] = {static_cast<uint8_t>(r.eax & 0xFF),
-                                  cache_field_kb(leaf4_cache_size(r.ebx, r.ecx)),
-                                  ((r.eax >> 14) & 0xFFF) + 1};
+    CacheEntry& entry = list.entries.emplace_back();
+    entry.kind = static_cast<uint8_t>(r.eax & 0xFF);
+    entry.kb = cache_field_kb(leaf4_cache_size(r.ebx, r.ecx));
+    entry.sharing = ((r.eax >> 14) & 0xFFF) + 1;
+    entry.fully_associative = ((r.eax >> 9) & 1) != 0;
+    entry.ways = static_cast<uint16_t>(((r.ebx >> 22) & 0x3FF) + 1);
+    entry.partitions = static_cast<uint16_t>(((r.ebx >> 12) & 0x3FF) + 1);
+    entry.line_bytes = static_cast<uint16_t>((r.ebx & 0xFFF) + 1);
   }
   return list;
 }

@@ -34,12 +34,18 @@ constexpr std::array<uint8_t, 4> descriptor_bytes(uint32_t value) {
           static_cast<uint8_t>((value >> 16) & 0xFF), static_cast<uint8_t>(value >> 24)};
 }
 
-// One row of a descriptor table: a leaf-2 descriptor byte and the size in KB
-// that it names.
+// One row of a descriptor table: a leaf-2 descriptor byte, the size in KB
+// that it names, and the cache's type, ways and line size (0: not given).
 struct DescriptorSize {
   uint8_t descriptor;
   uint16_t kb;
+  CacheType type;
+  uint8_t ways;
+  uint8_t line_bytes;
 };
+
+// The row of a descriptor byte, or nullptr.
+const DescriptorSize* find_descriptor(std::span<const DescriptorSize> table, uint8_t descriptor);
 
 // The size that the table gives the descriptor byte; 0 when the table does
 // not hold it (every size in the tables is above 0).

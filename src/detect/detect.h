@@ -19,6 +19,7 @@ void detect_l2_cache(RunContext& ctx);      // l2_kb, l2_sharing
 void detect_l3_cache(RunContext& ctx);      // l3_kb
 void count_processors(RunContext& ctx);     // threads, cores, htt, physical_cpus, ...
 void settle_cache_lines(RunContext& ctx);   // l2_instances, l1_line, l2_line, l3_line
+void describe_caches(RunContext& ctx);      // cache_detail
 
 // Called by count_processors at fixed points. count_threads asks the
 // operating system for its logical processors (threads, group_count), by
@@ -30,9 +31,15 @@ void correct_core_count(RunContext& ctx);
 // The cache sizes that the leaves of the processor the thread is on give,
 // by the record's vendor, signature and highest leaves; the steps store
 // them. A rule that leaves a size as it was returns the record's value.
-uint32_t l1_cache_kb(const ProcessorState& state, Platform& platform);
+// The L1 rule tells whether its size came from the extended leaf 0x80000005.
+uint32_t l1_cache_kb(const ProcessorState& state, Platform& platform,
+                     bool* from_extended_leaf = nullptr);
 uint32_t l2_cache_kb(const ProcessorState& state, Platform& platform);
 uint32_t l3_cache_kb(const ProcessorState& state, Platform& platform);
+
+// Whether the L2 rule reads 0x80000006 ECX in the layout of the L1 leaf
+// (size in bits 24-31, ways in 16-23): the Centaur C3 before Nehemiah.
+bool l2_in_l1_layout(const ProcessorState& state);
 
 // Logical processors sharing the L2, from leaf 4, where the vendor's L2
 // count reads it (Centaur processors with leaf 4); 0 otherwise.

@@ -16,6 +16,7 @@ void run_detection_steps(RunContext& ctx) {
   detect_l3_cache(ctx);
   count_processors(ctx);
   settle_cache_lines(ctx);
+  describe_caches(ctx);
 }
 
 }  // namespace

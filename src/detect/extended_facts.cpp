@@ -2,9 +2,14 @@
 // hypervisor's text and the microcode revision, and the x86-64 level.
 #include "detect/extended_facts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
+#include "detect/hypervisor.h"
+#include "detect/survey.h"
 #include "platform/text_bytes.h"
 
 namespace tavrik {
@@ -18,6 +23,10 @@ constexpr uint32_t kXcr0 = 0;
 // Whether the highest leaves (and, for leaf 7, the highest subleaf that
 // subleaf 0 gives in EAX) reach a leaf.
 bool reaches(const ProcessorState& s, const FlagLeaf& at, uint32_t leaf7_subleaves) {
+  if (at.leaf >= 0xC0000000) {
+    const uint8_t from = vendor_rules(s.vendor).centaur_flags_family;
+    return from != 0 && ((s.cpuid_sign >> 8) & 0xF) >= from && s.max_centaur_leaf >= at.leaf;
+  }
   if (at.leaf >= 0x80000000) {
     return s.max_ext_leaf != 0 && at.leaf <= s.max_ext_leaf;
   }
@@ -53,6 +62,148 @@ constexpr StateGroup kStateGroups[] = {
 
 bool xcr0_enables(const ExtendedFacts& facts, uint64_t bits) {
   return facts.has_xcr0 && (facts.xcr0 & bits) == bits;
+}
+
+constexpr uint64_t kVexState = kSseState | kAvxState;
+constexpr uint64_t kEvexState = kVexState | kAvx512State;
+constexpr uint64_t kAmxState = 0x3u << 17;
+constexpr uint64_t kApxState = 1u << 19;
+
+consteval VectorMember member(std::string_view flag, const char* name) {
+  return {flag_named(flag), name};
+}
+
+constexpr VectorMember kAvx512Members[] = {
+    member("avx512f", "F"),
+    member("avx512cd", "CD"),
+    member("avx512er", "ER"),
+    member("avx512pf", "PF"),
+    member("avx512bw", "BW"),
+    member("avx512dq", "DQ"),
+    member("avx512vl", "VL"),
+    member("avx512ifma", "IFMA"),
+    member("avx512vbmi", "VBMI"),
+    member("avx512_vbmi2", "VBMI2"),
+    member("avx512_vnni", "VNNI"),
+    member("avx512_bitalg", "BITALG"),
+    member("avx512_vpopcntdq", "VPOPCNTDQ"),
+    member("avx512_4vnniw", "4VNNIW"),
+    member("avx512_4fmaps", "4FMAPS"),
+    member("avx512_vp2intersect", "VP2INTERSECT"),
+    member("avx512_bf16", "BF16"),
+    member("avx512_fp16", "FP16"),
+};
+constexpr VectorMember kAvxVnni[] = {member("avx_vnni", "AVX-VNNI")};
+constexpr VectorMember kAvxVnniInt8[] = {member("avx_vnni_int8", "AVX-VNNI-INT8")};
+constexpr VectorMember kAvxVnniInt16[] = {member("avx_vnni_int16", "AVX-VNNI-INT16")};
+constexpr VectorMember kAvxIfma[] = {member("avx_ifma", "AVX-IFMA")};
+constexpr VectorMember kAvxNeConvert[] = {member("avx_ne_convert", "AVX-NE-CONVERT")};
+constexpr VectorMember kAmxMembers[] = {
+    member("amx_tile", "TILE"), member("amx_int8", "INT8"),       member("amx_bf16", "BF16"),
+    member("amx_fp16", "FP16"), member("amx_complex", "COMPLEX"),
+};
+constexpr VectorMember kAvx10[] = {member("avx10", "AVX10")};
+
+constexpr VectorGroup kVectorGroups[] = {
+    {"AVX-512", kEvexState, kAvx512Members, true, false},
+    {"AVX-VNNI", kVexState, kAvxVnni, false, false},
+    {"AVX-VNNI-INT8", kVexState, kAvxVnniInt8, false, false},
+    {"AVX-VNNI-INT16", kVexState, kAvxVnniInt16, false, false},
+    {"AVX-IFMA", kVexState, kAvxIfma, false, false},
+    {"AVX-NE-CONVERT", kVexState, kAvxNeConvert, false, false},
+    {"AMX", kAmxState, kAmxMembers, true, false},
+    // AVX10 at any vector length uses the AVX-512 state (opmasks, 32
+    // registers).
+    {"AVX10", kEvexState, kAvx10, false, true},
+};
+
+consteval IsaExtension extension(std::string_view flag, uint64_t state) {
+  return {flag_named(flag), state};
+}
+
+constexpr IsaExtension kIsaExtensions[] = {
+    extension("sse4_2", 0),
+    extension("popcnt", 0),
+    extension("aes", 0),
+    extension("pclmulqdq", 0),
+    extension("sha_ni", 0),
+    extension("movbe", 0),
+    extension("bmi1", 0),
+    extension("bmi2", 0),
+    extension("avx", kVexState),
+    extension("avx2", kVexState),
+    extension("fma", kVexState),
+    extension("f16c", kVexState),
+    extension("vaes", kVexState),
+    extension("vpclmulqdq", kVexState),
+    extension("gfni", 0),
+    extension("avx_vnni", kVexState),
+    extension("avx_ifma", kVexState),
+    extension("avx_vnni_int8", kVexState),
+    extension("avx512f", kEvexState),
+    extension("avx512cd", kEvexState),
+    extension("avx512bw", kEvexState),
+    extension("avx512dq", kEvexState),
+    extension("avx512vl", kEvexState),
+    extension("avx512_vnni", kEvexState),
+    extension("avx512_bf16", kEvexState),
+    extension("avx512_fp16", kEvexState),
+    extension("avx10", kEvexState),
+    extension("amx_tile", kAmxState),
+    extension("amx_int8", kAmxState),
+    extension("amx_bf16", kAmxState),
+    extension("amx_fp16", kAmxState),
+    extension("apx_f", kApxState),
+};
+
+// Leaf 0x16's frequencies of each kind of core, the first surveyed
+// processor of the kind giving them (a processor the survey took from the
+// operating system's records, those of a visited one it describes alike) (the processor the thread
+// is on where the survey visited none); where the leaf gives none, what the operating system states
+// for the first processor the survey visited.
+Frequencies read_frequencies(const ProcessorState& s, Platform& p) {
+  Frequencies out;
+  std::vector<SurveyedProcessor> here;
+  std::span<const SurveyedProcessor> records = s.surveyed;
+  if (records.empty()) {
+    read_visited_core(s, p, here.emplace_back());
+    records = here;
+  }
+  const CoreLeaves leaves = vendor_rules(s.vendor).core_leaves;
+  std::array<const SurveyedProcessor*, 3> first_of_kind = {};
+  for (const SurveyedProcessor& record : records) {
+    const auto k = static_cast<size_t>(kind_of(leaves, record));
+    if (first_of_kind[k] == nullptr) {
+      first_of_kind[k] = &record;
+    }
+  }
+  const bool one_kind = std::ranges::count(first_of_kind, nullptr) >= 2;
+  bool any_value = false;
+  for (size_t k = 0; k < first_of_kind.size(); ++k) {
+    const SurveyedProcessor* r = first_of_kind[k];
+    if (r == nullptr) {
+      continue;
+    }
+    const bool values = r->base_mhz != 0 || r->max_mhz != 0 || r->bus_mhz != 0;
+    // A kind the operating system's records alone name has its place with
+    // no value, so that no other kind's value reads as the machine's.
+    if (values || (!one_kind && !r->visited)) {
+      out.kinds.push_back(
+          {one_kind ? std::nullopt : std::optional<CoreKind>(static_cast<CoreKind>(k)), r->base_mhz,
+           r->max_mhz, r->bus_mhz});
+    }
+    any_value = any_value || values;
+  }
+  if (any_value) {
+    out.source = FrequencySource::cpuid;
+    return out;
+  }
+  const FrequencyAnswer os = p.processor_frequencies(s.survey.first_processor);
+  if (os.base_mhz != 0 || os.max_mhz != 0) {
+    out.source = FrequencySource::os;
+    out.kinds.push_back({std::nullopt, os.base_mhz, os.max_mhz, 0});
+  }
+  return out;
 }
 
 }  // namespace
@@ -119,6 +270,9 @@ void read_extended_facts(RunContext& ctx) {
     facts.hypervisor_length = static_cast<uint8_t>(length);
   }
 
+  facts.virtualization = identify_hypervisor(s, p);
+  facts.frequencies = read_frequencies(s, p);
+
   // The revision of the processor the record is bound to: the first one the
   // survey visited of the first core kind (processor 0 where it visited
   // none).
@@ -172,6 +326,18 @@ const char* level_name(X86Level level) {
       return "x86-64-v4";
   }
   return nullptr;
+}
+
+bool state_bits_enabled(const ExtendedFacts& facts, uint64_t bits) {
+  return xcr0_enables(facts, bits);
+}
+
+std::span<const VectorGroup> vector_groups() {
+  return kVectorGroups;
+}
+
+std::span<const IsaExtension> isa_extensions() {
+  return kIsaExtensions;
 }
 
 std::span<const StateGroup> state_groups() {

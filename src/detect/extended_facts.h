@@ -48,6 +48,33 @@ std::span<const StateGroup> state_groups();
 
 bool state_enabled(const ExtendedFacts& facts, const StateGroup& group);
 
+// Whether XCR0 enables every bit of `bits` (false without XCR0).
+bool state_bits_enabled(const ExtendedFacts& facts, uint64_t bits);
+
+// The vector and matrix extensions as the summary groups them, a constant
+// grouping of the feature-flag table: a group's members are listed where
+// the processor has them and XCR0 enables the group's state.
+struct VectorMember {
+  FeatureFlag flag;
+  const char* name;  // as the summary lists it within its group ("VNNI")
+};
+struct VectorGroup {
+  const char* name;  // "AVX-512"; a group of one unlisted member is its name
+  uint64_t state;    // the XCR0 bits its members need
+  std::span<const VectorMember> members;
+  bool listed;  // the members stand in parentheses after the name
+  bool avx10;   // written with AVX10's version and widest vector ("AVX10.1/512")
+};
+std::span<const VectorGroup> vector_groups();
+
+// The extensions a scheduler picks hosts by, from SSE4.2 to AMX and APX,
+// each with the XCR0 bits it needs (0: none): the metrics' fixed list.
+struct IsaExtension {
+  FeatureFlag flag;
+  uint64_t state;
+};
+std::span<const IsaExtension> isa_extensions();
+
 // AVX10, where leaf 7 subleaf 1 EDX bit 19 says the processor has it: the
 // version of leaf 0x24 EBX bits 0-7 and the vector lengths of bits 16-18.
 struct Avx10 {

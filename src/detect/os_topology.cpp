@@ -91,6 +91,14 @@ uint8_t windows_cache_type(uint32_t type) {
   }
 }
 
+// A Windows cache record's Associativity (CACHE_FULLY_ASSOCIATIVE 0xFF) and
+// LineSize; 0 in either states nothing.
+void set_windows_geometry(OsCache& cache, uint8_t associativity, uint32_t line_size) {
+  cache.fully_associative = associativity == 0xFF;
+  cache.ways = cache.fully_associative ? 0 : associativity;
+  cache.line_bytes = static_cast<uint16_t>(line_size);
+}
+
 // The package of each core: of the package records that hold a core's first
 // processor, the one as far down the list as that processor's occurrences
 // among the cores (a folded mask names one number for two processors, in
@@ -205,7 +213,23 @@ OsTopology linux_topology(const std::function<bool(const std::string&, std::stri
                                        format_cpu_list(sharing));
       const auto [it, cache_added] = cache_index.try_emplace(key, t.caches.size());
       if (cache_added) {
-        t.caches.push_back({std::get<0>(key), std::get<1>(key), kb, sharing});
+        OsCache added;
+        added.level = std::get<0>(key);
+        added.type = std::get<1>(key);
+        added.kb = kb;
+        // The geometry is optional: an older kernel or a cache that states
+        // none leaves it unknown.
+        uint32_t value = 0;
+        if (read(cache + "ways_of_associativity", text) && parse_number(text, value) &&
+            value <= 0xFFFF) {
+          added.ways = static_cast<uint16_t>(value);
+        }
+        if (read(cache + "coherency_line_size", text) && parse_number(text, value) &&
+            value <= 0xFFFF) {
+          added.line_bytes = static_cast<uint16_t>(value);
+        }
+        added.processors = sharing;
+        t.caches.push_back(std::move(added));
       }
     }
   }
@@ -249,6 +273,7 @@ OsTopology windows_ex_topology(const std::vector<uint8_t>& bytes) {
       const size_t width = each >= 16 ? 8 : 4;
       OsCache cache;
       cache.level = bytes[at + 8];
+      set_windows_geometry(cache, bytes[at + 9], read_le(bytes, at + 10, 2));
       cache.kb = read_le(bytes, at + 12, 4) / 1024;
       cache.type = windows_cache_type(read_le(bytes, at + 16, 4));
       for (uint32_t g = 0; g < groups; ++g) {
@@ -285,6 +310,7 @@ OsTopology windows_topology(const std::vector<uint8_t>& bytes) {
     } else if (relationship == 2) {
       OsCache cache;
       cache.level = bytes[facts];
+      set_windows_geometry(cache, bytes[facts + 1], read_le(bytes, facts + 2, 2));
       cache.kb = read_le(bytes, facts + 4, 4) / 1024;
       cache.type = windows_cache_type(read_le(bytes, facts + 8, 4));
       cache.processors = processors;

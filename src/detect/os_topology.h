@@ -31,6 +31,10 @@ struct OsCache {
   uint8_t level = 0;
   uint8_t type = 0;  // as the cache leaves give it: 1 data, 2 instruction, 3 unified
   uint32_t kb = 0;
+  // Its ways and line size, 0 where the system does not state them.
+  uint16_t ways = 0;
+  bool fully_associative = false;
+  uint16_t line_bytes = 0;
   std::vector<uint32_t> processors;  // the processors that share it, ascending
 };
 

@@ -20,40 +20,25 @@ namespace {
 constexpr uint8_t kIntelCore = 0x40;
 constexpr uint8_t kIntelAtom = 0x20;
 
-// Bits that number `n` values: ceil(log2(n)).
-uint32_t sharing_shift(uint32_t sharing) {
-  uint32_t shift = 0;
-  while (shift < 31 && (uint32_t{1} << shift) < sharing) {
-    ++shift;
-  }
-  return shift;
-}
-
-// One cache as the processors that share it see it.
-struct Instance {
-  uint8_t level = 0;
-  uint32_t shift = 0;
-  uint32_t id = 0;  // the APIC ID shifted right by `shift`
-  auto operator<=>(const Instance&) const = default;
-};
+using Instance = CacheInstance;
 
 // The operating system's caches stand apart from any the APIC ID numbers.
 constexpr uint32_t kOsInstance = 0xFFFF;
 
-// The cache instance of a processor's entry (by its place in the list):
-// the operating system's cache where the survey took its records, else the
-// APIC ID shifted by the sharing's width. An entry the system does not
-// describe is the processor's own.
-Instance instance_of(const SurveyedProcessor& p, size_t entry) {
+}  // namespace
+
+CacheInstance cache_instance(const SurveyedProcessor& p, size_t entry) {
   const CacheEntry& e = p.caches.entries[entry];
   if (p.os_identity) {
     const uint32_t id = entry < p.os_caches.size() ? p.os_caches[entry] : kNoOsCache;
-    return id == kNoOsCache ? Instance{e.level(), kOsInstance + 1, p.number}
-                            : Instance{e.level(), kOsInstance, id};
+    return id == kNoOsCache ? CacheInstance{e.level(), kOsInstance + 1, p.number}
+                            : CacheInstance{e.level(), kOsInstance, id};
   }
   const uint32_t shift = sharing_shift(e.sharing);
   return {e.level(), shift, shift >= 32 ? 0 : p.apic_id >> shift};
 }
+
+namespace {
 
 size_t entry_index(const SurveyedProcessor& p, const CacheEntry& entry) {
   return static_cast<size_t>(&entry - p.caches.entries.data());
@@ -141,16 +126,30 @@ CacheGroups l1_groups(CoreLeaves leaves, std::span<const SurveyedProcessor> visi
     // A processor without a level-1 data entry counts on its own; a data
     // cache counts once in its group.
     if (data == core.caches.span().end() ||
-        counted.insert({rank, kb, instance_of(core, entry_index(core, *data))})) {
+        counted.insert({rank, kb, cache_instance(core, entry_index(core, *data))})) {
       tallies.add(rank, kb);
     }
   }
   return tallies.groups();
 }
 
-// The kind a report names: Intel's Atom cores are efficient, and those that
-// reach no L3 low-power efficient; AMD's compact cores are efficient; every
-// other core is a performance core.
+// A core: its package and its core within the package.
+struct CoreId {
+  uint32_t package = 0;
+  uint32_t core = 0;
+  auto operator<=>(const CoreId&) const = default;
+};
+
+}  // namespace
+
+uint32_t sharing_shift(uint32_t sharing) {
+  uint32_t shift = 0;
+  while (shift < 31 && (uint32_t{1} << shift) < sharing) {
+    ++shift;
+  }
+  return shift;
+}
+
 CoreKind kind_of(CoreLeaves leaves, const SurveyedProcessor& p) {
   switch (leaves) {
     case CoreLeaves::intel:
@@ -170,15 +169,6 @@ CoreKind kind_of(CoreLeaves leaves, const SurveyedProcessor& p) {
   return CoreKind::performance;
 }
 
-// A core: its package and its core within the package.
-struct CoreId {
-  uint32_t package = 0;
-  uint32_t core = 0;
-  auto operator<=>(const CoreId&) const = default;
-};
-
-}  // namespace
-
 void read_visited_core(const ProcessorState& s, Platform& p, SurveyedProcessor& visited) {
   switch (vendor_rules(s.vendor).core_leaves) {
     case CoreLeaves::intel:
@@ -187,6 +177,12 @@ void read_visited_core(const ProcessorState& s, Platform& p, SurveyedProcessor& 
       }
       if (s.max_std_leaf >= 4) {
         visited.caches = deterministic_cache_entries(p, 4);
+      }
+      if (s.max_std_leaf >= 0x16) {
+        const CpuidRegs frequencies = p.cpuid(0x16, 0);
+        visited.base_mhz = static_cast<uint16_t>(frequencies.eax & 0xFFFF);
+        visited.max_mhz = static_cast<uint16_t>(frequencies.ebx & 0xFFFF);
+        visited.bus_mhz = static_cast<uint16_t>(frequencies.ecx & 0xFFFF);
       }
       break;
     case CoreLeaves::amd:
@@ -273,9 +269,10 @@ SurveyVerdict judge_survey(CoreLeaves leaves, std::span<const SurveyedProcessor>
   Tallies l2;
   for (const SurveyedProcessor& core : visited) {
     for (const CacheEntry& entry : core.caches.span()) {
-      if (entry.level() == 2 && seen.insert(instance_of(core, entry_index(core, entry)))) {
+      if (entry.level() == 2 && seen.insert(cache_instance(core, entry_index(core, entry)))) {
         l2.add(core_kind_rank(leaves, core.kind), entry.kb);
-      } else if (entry.level() == 3 && seen.insert(instance_of(core, entry_index(core, entry)))) {
+      } else if (entry.level() == 3 &&
+                 seen.insert(cache_instance(core, entry_index(core, entry)))) {
         ++d.l3_caches;
         d.l3_total_kb = cache_field_kb(uint64_t{d.l3_total_kb} + entry.kb);
       }
@@ -409,10 +406,10 @@ PackageFacts describe_packages(const ProcessorState& s) {
     }
     ++seen;
     if (const CacheEntry* entry = first_entry(p.caches, 2); entry != nullptr) {
-      l2.insert(instance_of(p, entry_index(p, *entry)));
+      l2.insert(cache_instance(p, entry_index(p, *entry)));
     }
     if (const CacheEntry* entry = first_entry(p.caches, 3);
-        entry != nullptr && l3.insert(instance_of(p, entry_index(p, *entry)))) {
+        entry != nullptr && l3.insert(cache_instance(p, entry_index(p, *entry)))) {
       l3_kb += entry->kb;
     }
   }
@@ -565,6 +562,9 @@ bool take_os_records(ProcessorState& s, const OsTopology& os) {
       if (twin != twins.end()) {
         r.kind = twin->second->kind;
         r.caches = twin->second->caches;
+        r.base_mhz = twin->second->base_mhz;
+        r.max_mhz = twin->second->max_mhz;
+        r.bus_mhz = twin->second->bus_mhz;
       } else {
         // A system that tells no kinds: on a processor that says its cores
         // differ, the vendor's other kind than the visited processors'
@@ -576,10 +576,14 @@ bool take_os_records(ProcessorState& s, const OsTopology& os) {
                           : visited_kind;
         for (const size_t i : p.caches) {
           const OsCache& cache = os.caches[i];
-          if (r.caches.count < r.caches.entries.size()) {
-            r.caches.entries[r.caches.count++] = {
-                static_cast<uint8_t>(cache.level << 5 | cache.type), cache.kb,
-                static_cast<uint32_t>(cache.processors.size())};
+          if (!r.caches.full()) {
+            CacheEntry& entry = r.caches.entries.emplace_back();
+            entry.kind = static_cast<uint8_t>(cache.level << 5 | cache.type);
+            entry.kb = cache.kb;
+            entry.sharing = static_cast<uint32_t>(cache.processors.size());
+            entry.fully_associative = cache.fully_associative;
+            entry.ways = cache.ways;
+            entry.line_bytes = cache.line_bytes;
           }
         }
       }

@@ -14,15 +14,40 @@
 
 namespace tavrik {
 
-// The core kind and the deterministic cache entries of the processor the
-// thread is on, by the leaves the record's vendor has and the record's
-// highest leaves, stored in `visited`; 0 and no entries without them.
+// The core kind, the deterministic cache entries and leaf 0x16's
+// frequencies of the processor the thread is on, by the leaves the record's
+// vendor has and the record's highest leaves, stored in `visited`; 0 and no
+// entries without them.
 void read_visited_core(const ProcessorState& state, Platform& platform, SurveyedProcessor& visited);
 
 // Whether the processor the thread is on says that the cores of its
 // package differ: Intel's hybrid flag (leaf 7 EDX bit 15), or a level of
 // AMD's 0x80000026 whose cores are of different types (EAX bit 30).
 bool reports_hybrid(const ProcessorState& state, Platform& platform);
+
+// The bits of the APIC ID that number the processors sharing a cache of
+// `sharing` logical processors: ceil(log2(sharing)). A cache instance is its
+// level, this shift and the APIC ID shifted right by it.
+uint32_t sharing_shift(uint32_t sharing);
+
+// One cache as the processors that share it see it: its level, and the
+// APIC ID shifted right by the bits that number its sharers; or, where the
+// survey took the operating system's records, the system's cache (an entry
+// the system does not describe being the processor's own).
+struct CacheInstance {
+  uint8_t level = 0;
+  uint32_t shift = 0;
+  uint32_t id = 0;
+  auto operator<=>(const CacheInstance&) const = default;
+};
+
+// The cache instance of entry `entry` (its place in the list) of a record.
+CacheInstance cache_instance(const SurveyedProcessor& processor, size_t entry);
+
+// The kind a report names: Intel's Atom cores are efficient, and those that
+// reach no L3 low-power efficient; AMD's compact cores are efficient; every
+// other core is a performance core.
+CoreKind kind_of(CoreLeaves leaves, const SurveyedProcessor& processor);
 
 // The place of a core kind in the order that chooses the first processor
 // and orders the cache groups: Intel's Core (0x40) first, then Atom (0x20),

@@ -147,6 +147,8 @@ struct Facts {
   CacheLine l2;
   CacheLine l3;
   bool l3_shown = false;  // the verbose report writes an L3 line
+  // Every cache by level, type, kind and size (the extended forms).
+  std::vector<CacheDetail> cache_detail;
 
   // --- the report features ---
   std::array<FeatureFacts, kReportFeatureCount> features = {};
@@ -161,6 +163,8 @@ struct Facts {
   std::string microcode;  // "0x" and eight digits; empty where the OS states none
   bool has_hypervisor = false;
   std::string hypervisor;  // the signature, trailing NULs removed
+  Virtualization virtualization;
+  Frequencies frequencies;  // leaf 0x16's per core kind, else the OS's
   X86Level level = X86Level::none;
   X86Level processor_level = X86Level::none;
   bool has_xcr0 = false;
@@ -168,6 +172,19 @@ struct Facts {
   std::vector<const StateGroup*> os_state;
   Avx10 avx10;
   std::vector<const char*> flags;  // the set flags, in the table's order
+  // The vector and matrix extensions whose state XCR0 enables: each group
+  // with its members the processor has; whether the processor has more,
+  // whose state is off; the member flags listed, in the groups' order.
+  struct VectorGroupFacts {
+    const VectorGroup* group = nullptr;
+    std::vector<const char*> members;
+  };
+  std::vector<VectorGroupFacts> vector_groups;
+  bool vector_state_off = false;
+  std::vector<const char*> vector_flags;
+  // The metrics' fixed list: each extension, and whether it is usable (the
+  // processor has it and XCR0 enables what it needs).
+  std::vector<std::pair<const char*, bool>> isa_extensions;
 
   // --- the debug dump ---
   struct Debug {
@@ -197,5 +214,22 @@ std::vector<DesignFacts> printed_designs(const std::vector<KindFacts>& kinds,
 // A kind of core as the forms name it: "performance", "efficient",
 // "low-power efficient".
 const char* core_kind_name(CoreKind kind);
+
+// The kind of a cache or a frequency as the forms name it: its kind's
+// name, or "uniform" where it has none (a machine of one kind, a cache that
+// cores of several kinds share).
+const char* kind_label(const std::optional<CoreKind>& kind);
+
+// The role under a hypervisor as JSON and /P name it: "guest", "root", or
+// nullptr where it is not known.
+const char* virtual_role_name(VirtualRole role);
+
+// A confidential guest as JSON and /P name it: "tdx", "vbs", "snp", or
+// nullptr for none; and as the extended report names it ("TDX guest").
+const char* confidential_name(ConfidentialGuest guest);
+const char* confidential_text(ConfidentialGuest guest);
+
+// "data", "instruction", "unified", "trace".
+const char* cache_type_name(CacheType type);
 
 }  // namespace tavrik

@@ -169,6 +169,7 @@ void settle_record_facts(Facts& f, const ProcessorState& s, const CpuidRegs& pow
   f.l2 = s.l2_line;
   f.l3 = s.l3_line;
   f.l3_shown = s.l3_line_shown;
+  f.cache_detail = s.cache_detail;
 
   const std::span<const Feature> table = feature_table();
   for (size_t i = 0; i < table.size(); ++i) {
@@ -203,6 +204,8 @@ void settle_extended_facts(Facts& f, const ProcessorState& s) {
   }
   f.has_hypervisor = e.has_hypervisor;
   f.hypervisor.assign(e.hypervisor.data(), e.hypervisor_length);
+  f.virtualization = e.virtualization;
+  f.frequencies = e.frequencies;
   f.level = usable_level(s);
   f.processor_level = processor_level(s);
   f.has_xcr0 = e.has_xcr0;
@@ -215,6 +218,27 @@ void settle_extended_facts(Facts& f, const ProcessorState& s) {
     }
   }
   f.avx10 = avx10_of(s);
+  for (const VectorGroup& group : vector_groups()) {
+    Facts::VectorGroupFacts listed{&group, {}};
+    for (const VectorMember& m : group.members) {
+      if (!has_flag(s, m.flag)) {
+        continue;
+      }
+      if (!state_bits_enabled(e, group.state)) {
+        f.vector_state_off = true;
+        continue;
+      }
+      listed.members.push_back(m.name);
+      f.vector_flags.push_back(m.flag.name);
+    }
+    if (!listed.members.empty()) {
+      f.vector_groups.push_back(listed);
+    }
+  }
+  for (const IsaExtension& x : isa_extensions()) {
+    f.isa_extensions.emplace_back(
+        x.flag.name, has_flag(s, x.flag) && (x.state == 0 || state_bits_enabled(e, x.state)));
+  }
   for (const FeatureFlag& row : feature_flags()) {
     if (has_flag(s, row)) {
       f.flags.push_back(row.name);
@@ -272,6 +296,68 @@ const char* core_kind_name(CoreKind kind) {
       return "efficient";
     case CoreKind::low_power_efficient:
       return "low-power efficient";
+  }
+  return "";
+}
+
+const char* kind_label(const std::optional<CoreKind>& kind) {
+  return kind.has_value() ? core_kind_name(*kind) : "uniform";
+}
+
+const char* virtual_role_name(VirtualRole role) {
+  switch (role) {
+    case VirtualRole::guest:
+      return "guest";
+    case VirtualRole::root:
+      return "root";
+    case VirtualRole::unknown:
+      break;
+  }
+  return nullptr;
+}
+
+const char* confidential_name(ConfidentialGuest guest) {
+  switch (guest) {
+    case ConfidentialGuest::tdx:
+    case ConfidentialGuest::hyperv_tdx:
+      return "tdx";
+    case ConfidentialGuest::hyperv_vbs:
+      return "vbs";
+    case ConfidentialGuest::hyperv_snp:
+      return "snp";
+    case ConfidentialGuest::none:
+      break;
+  }
+  return nullptr;
+}
+
+const char* confidential_text(ConfidentialGuest guest) {
+  switch (guest) {
+    case ConfidentialGuest::tdx:
+    case ConfidentialGuest::hyperv_tdx:
+      return "TDX guest";
+    case ConfidentialGuest::hyperv_vbs:
+      return "VBS guest";
+    case ConfidentialGuest::hyperv_snp:
+      return "SEV-SNP guest";
+    case ConfidentialGuest::none:
+      break;
+  }
+  return nullptr;
+}
+
+const char* cache_type_name(CacheType type) {
+  switch (type) {
+    case CacheType::data:
+      return "data";
+    case CacheType::instruction:
+      return "instruction";
+    case CacheType::unified:
+      return "unified";
+    case CacheType::trace:
+      return "trace";
+    case CacheType::none:
+      break;
   }
   return "";
 }

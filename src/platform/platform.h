@@ -53,6 +53,13 @@ struct MicrocodeAnswer {
   uint64_t value = 0;
 };
 
+// What the operating system states of a processor's frequencies, in MHz;
+// 0 where it states none.
+struct FrequencyAnswer {
+  uint32_t base_mhz = 0;
+  uint32_t max_mhz = 0;
+};
+
 // Size of the buffer that receives the processor-core records.
 inline constexpr uint32_t kCoreRecordBufferSize = 0x4400;
 
@@ -159,6 +166,12 @@ class Platform {
   // The microcode revision of processor `number` (the number a binding
   // takes), as the operating system states it.
   virtual MicrocodeAnswer microcode_revision(uint32_t number) = 0;
+
+  // The frequencies the operating system states for processor `number`:
+  // CallNtPowerInformation(ProcessorInformation), looked up by name in
+  // "powrprof.dll", gives its record's MaxMhz (and no base); Linux gives
+  // cpufreq's base_frequency and cpuinfo_max_freq.
+  virtual FrequencyAnswer processor_frequencies(uint32_t number) = 0;
 
   // --- timing ---------------------------------------------------------------
   // QueryPerformanceFrequency / QueryPerformanceCounter.

@@ -3,6 +3,7 @@
 // signature and the hypervisor. UTF-8, two-space indentation, one member per
 // line, CR LF line ends, no banner.
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "report/json_writer.h"
@@ -22,6 +23,15 @@ void number_members(JsonWriter& j, std::initializer_list<NumberMember> members) 
   for (const NumberMember& member : members) {
     j.key(member.key);
     j.number(member.value);
+  }
+}
+
+// A number, or null where it is not known.
+void number_or_null(JsonWriter& j, const std::optional<uint32_t>& value) {
+  if (value.has_value()) {
+    j.number(*value);
+  } else {
+    j.null();
   }
 }
 
@@ -108,6 +118,45 @@ void clock(JsonWriter& j, const Facts& f) {
   } else {
     j.number_text(f.speed_text);
   }
+}
+
+// Leaf 0x16's frequencies, else the operating system's: the base and bus
+// frequencies of the first kind that gives them, the maximum of each kind;
+// null where nothing is known.
+void frequencies(JsonWriter& j, const Facts& f) {
+  const Frequencies& fr = f.frequencies;
+  if (fr.source == FrequencySource::none) {
+    j.null();
+    return;
+  }
+  const auto first = [&](uint32_t KindFrequencies::*value) {
+    for (const KindFrequencies& k : fr.kinds) {
+      if (k.*value != 0) {
+        return std::optional<uint32_t>(k.*value);
+      }
+    }
+    return std::optional<uint32_t>();
+  };
+  j.begin_object();
+  j.key("base_mhz");
+  number_or_null(j, first(&KindFrequencies::base_mhz));
+  j.key("max_mhz");
+  j.begin_array();
+  for (const KindFrequencies& k : fr.kinds) {
+    if (k.max_mhz != 0) {
+      j.begin_object();
+      j.key("kind");
+      j.string(kind_label(k.kind));
+      number_members(j, {{"mhz", k.max_mhz}});
+      j.end_object();
+    }
+  }
+  j.end_array();
+  j.key("bus_mhz");
+  number_or_null(j, first(&KindFrequencies::bus_mhz));
+  j.key("source");
+  j.string(fr.source == FrequencySource::cpuid ? "cpuid" : "os");
+  j.end_object();
 }
 
 void counts(JsonWriter& j, const Facts& f) {
@@ -202,6 +251,12 @@ void isa(JsonWriter& j, const Facts& f) {
     j.string(flag);
   }
   j.end_array();
+  j.key("vector");
+  j.begin_array();
+  for (const char* flag : f.vector_flags) {
+    j.string(flag);
+  }
+  j.end_array();
   j.end_object();
 }
 
@@ -223,6 +278,31 @@ void cache_groups(JsonWriter& j, const CacheLine& line) {
   j.end_array();
 }
 
+// Every cache by level, type, kind and size; a trace cache's size in
+// thousands of micro-operations.
+void cache_detail(JsonWriter& j, const Facts& f) {
+  j.begin_array();
+  for (const CacheDetail& d : f.cache_detail) {
+    j.begin_object();
+    number_members(j, {{"level", d.level}});
+    j.key("type");
+    j.string(cache_type_name(d.type));
+    j.key("kind");
+    j.string(kind_label(d.kind));
+    number_members(j, {{d.type == CacheType::trace ? "kuops" : "kb", d.kb}});
+    j.key("ways");
+    number_or_null(j, d.ways);
+    j.key("line_bytes");
+    number_or_null(j, d.line_bytes);
+    j.key("shared_by");
+    number_or_null(j, d.shared_by);
+    j.key("instances");
+    number_or_null(j, d.instances);
+    j.end_object();
+  }
+  j.end_array();
+}
+
 void caches(JsonWriter& j, const Facts& f) {
   j.begin_object();
   j.key("l1");
@@ -237,6 +317,8 @@ void caches(JsonWriter& j, const Facts& f) {
   } else {
     j.number(f.l3.groups[0].kb);
   }
+  j.key("detail");
+  cache_detail(j, f);
   j.end_object();
 }
 
@@ -247,6 +329,22 @@ void hypervisor(JsonWriter& j, const Facts& f) {
   } else {
     j.null();
   }
+}
+
+// The hypervisor by name and role, where leaf 1 says one is present.
+void virtualization(JsonWriter& j, const Facts& f) {
+  if (!f.has_hypervisor) {
+    j.null();
+    return;
+  }
+  j.begin_object();
+  j.key("name");
+  j.string_or_null(f.virtualization.name);
+  j.key("role");
+  j.string_or_null(virtual_role_name(f.virtualization.role));
+  j.key("confidential");
+  j.string_or_null(confidential_name(f.virtualization.confidential));
+  j.end_object();
 }
 
 // The members after "program", in the document's order, each with its
@@ -264,6 +362,7 @@ constexpr Member kMembers[] = {
     {"signature", signature},
     {"microcode", microcode},
     {"clock_mhz", clock},
+    {"frequencies", frequencies},
     {"counts", counts},
     {"survey", survey},
     {"core_kinds", core_kinds},
@@ -271,6 +370,7 @@ constexpr Member kMembers[] = {
     {"isa", isa},
     {"caches", caches},
     {"hypervisor", hypervisor},
+    {"virtualization", virtualization},
 };
 
 }  // namespace

@@ -127,6 +127,37 @@ void report_prometheus(const Facts& f, Output& out_sink, const char* release_ver
     add_help(out, "tavrik32_clock_hertz", "Internal clock speed, in hertz.");
     add_sample(out, "tavrik32_clock_hertz", "", f.speed_hertz);
   }
+  if (f.has_hypervisor) {
+    const Virtualization& v = f.virtualization;
+    const auto text = [](const char* name) { return std::string(name == nullptr ? "" : name); };
+    std::string labels;
+    add_label(labels, "name", label_value(text(v.name)));
+    add_label(labels, "role", text(virtual_role_name(v.role)));
+    add_label(labels, "confidential", text(confidential_name(v.confidential)));
+    add_help(out, "tavrik32_virtualization_info",
+             "The hypervisor by name, the role under it (guest or root) and the confidential "
+             "guest type; empty where not known. The value is 1.");
+    add_sample(out, "tavrik32_virtualization_info", labels, 1);
+  }
+  std::string frequencies;
+  for (const KindFrequencies& k : f.frequencies.kinds) {
+    const std::pair<const char*, uint32_t> values[] = {
+        {"base", k.base_mhz}, {"max", k.max_mhz}, {"bus", k.bus_mhz}};
+    for (const auto& [type, mhz] : values) {
+      if (mhz != 0) {
+        std::string labels;
+        add_label(labels, "type", type);
+        add_label(labels, "kind", kind_label(k.kind));
+        add_sample(frequencies, "tavrik32_frequency_hertz", labels, uint64_t{mhz} * 1000000);
+      }
+    }
+  }
+  if (!frequencies.empty()) {
+    add_help(out, "tavrik32_frequency_hertz",
+             "Base, maximum and bus frequency of each core kind, from CPUID leaf 0x16 or else "
+             "the operating system, in hertz.");
+    out += frequencies;
+  }
   add_help(out, "tavrik32_packages", "Physical processors.");
   add_sample(out, "tavrik32_packages", "", f.packages);
   add_help(out, "tavrik32_cores", "Cores per physical processor.");
@@ -162,9 +193,58 @@ void report_prometheus(const Facts& f, Output& out_sink, const char* release_ver
     out += caches;
   }
 
+  // Each cache of the detail that has a size in bytes (not a trace cache),
+  // and its instances where they are known; a second group of one level,
+  // type and kind (the two L3 sizes of an X3D part) takes a group label.
+  std::string instance_bytes;
+  std::string instances;
+  for (size_t i = 0; i < f.cache_detail.size(); ++i) {
+    const CacheDetail& d = f.cache_detail[i];
+    if (d.type == CacheType::trace) {
+      continue;
+    }
+    uint32_t group = 0;
+    for (size_t k = 0; k < i; ++k) {
+      const CacheDetail& e = f.cache_detail[k];
+      group += e.level == d.level && e.type == d.type && e.kind == d.kind ? 1 : 0;
+    }
+    std::string level = "l";
+    level += std::to_string(d.level);
+    std::string labels;
+    add_label(labels, "level", level);
+    add_label(labels, "type", cache_type_name(d.type));
+    add_label(labels, "kind", kind_label(d.kind));
+    if (group != 0) {
+      add_label(labels, "group", std::to_string(group));
+    }
+    add_sample(instance_bytes, "tavrik32_cache_instance_bytes", labels, uint64_t{d.kb} * 1024);
+    if (d.instances.has_value()) {
+      add_sample(instances, "tavrik32_cache_instances", labels, *d.instances);
+    }
+  }
+  if (!instance_bytes.empty()) {
+    add_help(out, "tavrik32_cache_instance_bytes",
+             "Size of one cache of each level, type and core kind, in bytes.");
+    out += instance_bytes;
+  }
+  if (!instances.empty()) {
+    add_help(out, "tavrik32_cache_instances",
+             "Caches of each level, type and core kind in one physical processor.");
+    out += instances;
+  }
+
   add_help(out, "tavrik32_x86_64_level",
            "Usable x86-64 level: 0 none, 1 baseline, 2 to 4 for v2 to v4.");
   add_sample(out, "tavrik32_x86_64_level", "", static_cast<uint64_t>(f.level));
+
+  add_help(out, "tavrik32_isa_extension",
+           "Instruction-set extensions from SSE4.2 to AMX and APX, 1 where the processor has one "
+           "and the operating system enables its state.");
+  for (const auto& [name, usable] : f.isa_extensions) {
+    std::string labels;
+    add_label(labels, "name", name);
+    add_sample(out, "tavrik32_isa_extension", labels, usable ? 1 : 0);
+  }
 
   add_help(out, "tavrik32_feature", "The 21 features of the XML report, 1 when present.");
   const std::span<const Feature> table = feature_table();

@@ -121,7 +121,9 @@ std::vector<Item> value_items(const std::string& value, BreakAt at) {
       item.clear();
       continue;
     }
-    depth += c == '(' ? 1 : (c == ')' && depth > 0 ? -1 : 0);
+    if (at == BreakAt::blank) {
+      depth += c == '(' ? 1 : (c == ')' && depth > 0 ? -1 : 0);
+    }
     item += c;
   }
   items.push_back({item, " "});
@@ -162,6 +164,183 @@ void write_wrapped_line(Output& out_sink, const char* label, const std::string& 
     first = last + 1;
   }
   write_bytes(out_sink, out.data(), out.size());
+}
+
+namespace {
+
+// A piece of a value and the joint that follows it.
+enum class Joint : uint8_t { none, comma, plus };
+
+struct Piece {
+  std::string text;
+  Joint after = Joint::none;
+};
+
+const char* joint_text(Joint joint) {
+  return joint == Joint::plus ? " + " : (joint == Joint::comma ? ", " : "");
+}
+
+// What a line that breaks at the joint ends with.
+const char* joint_mark(Joint joint) {
+  return joint == Joint::plus ? " +" : (joint == Joint::comma ? "," : "");
+}
+
+// The pieces on lines of 79 columns: each line as many as fit, broken
+// after the last " + " that fits, else after the last ", " that fits, else
+// after its first piece.
+void write_pieces(Output& out_sink, const std::string& label, const std::vector<Piece>& pieces) {
+  std::string out = " " + label;
+  out.resize(1 + kLabelWidth, ' ');
+  out += ": ";
+  size_t first = 0;
+  while (first < pieces.size()) {
+    size_t width = kValueColumn;
+    size_t last = first;
+    size_t last_plus = pieces.size();
+    size_t last_comma = pieces.size();
+    bool all = false;
+    for (size_t k = first; k < pieces.size(); ++k) {
+      width += (k == first ? 0 : std::string(joint_text(pieces[k - 1].after)).size()) +
+               pieces[k].text.size();
+      const bool end = k + 1 == pieces.size();
+      const size_t mark = end ? 0 : std::string(joint_mark(pieces[k].after)).size();
+      if (width + mark > kLineWidth) {
+        break;
+      }
+      if (end) {
+        all = true;
+        last = k;
+      } else if (pieces[k].after == Joint::plus) {
+        last_plus = k;
+      } else {
+        last_comma = k;
+      }
+    }
+    if (!all) {
+      last = last_plus != pieces.size() ? last_plus
+                                        : (last_comma != pieces.size() ? last_comma : first);
+    }
+    if (first != 0) {
+      out.append(kValueColumn, ' ');
+    }
+    for (size_t k = first; k <= last; ++k) {
+      out += pieces[k].text;
+      if (k != last) {
+        out += joint_text(pieces[k].after);
+      }
+    }
+    if (last + 1 < pieces.size()) {
+      out += joint_mark(pieces[last].after);
+    }
+    out += kCrLf;
+    first = last + 1;
+  }
+  write_bytes(out_sink, out.data(), out.size());
+}
+
+std::string cache_label(const CacheDetail& d) {
+  std::string label = "Cache L" + std::to_string(d.level);
+  if (d.type != CacheType::unified) {
+    label += std::string(" ") + cache_type_name(d.type);
+  }
+  return label;
+}
+
+// One group's parts: "N x SIZE KB", "W-way", "L-byte lines", "per core",
+// the last with the kind where the kinds are named.
+std::vector<std::string> cache_group_parts(const CacheDetail& d) {
+  std::vector<std::string> parts;
+  std::string size = d.instances.has_value() ? std::to_string(*d.instances) + " x " : "";
+  size += std::to_string(d.kb) + (d.type == CacheType::trace ? " K-uops" : " KB");
+  parts.push_back(size);
+  if (d.ways.has_value()) {
+    parts.push_back(*d.ways == 0 ? "fully associative" : std::to_string(*d.ways) + "-way");
+  }
+  if (d.line_bytes.has_value()) {
+    parts.push_back(std::to_string(*d.line_bytes) + "-byte lines");
+  }
+  if (d.cores.has_value()) {
+    parts.push_back(*d.cores == 1 ? "per core"
+                                  : "shared by " + std::to_string(*d.cores) + " cores");
+  }
+  if (d.kind.has_value()) {
+    parts.back() += std::string(" (") + core_kind_name(*d.kind) + ")";
+  }
+  return parts;
+}
+
+}  // namespace
+
+void write_cache_detail_lines(Output& out, const Facts& f) {
+  const std::vector<CacheDetail>& caches = f.cache_detail;
+  for (size_t i = 0; i < caches.size();) {
+    std::vector<Piece> pieces;
+    size_t j = i;
+    for (; j < caches.size() && caches[j].level == caches[i].level &&
+           caches[j].type == caches[i].type;
+         ++j) {
+      if (!pieces.empty()) {
+        pieces.back().after = Joint::plus;
+      }
+      const std::vector<std::string> parts = cache_group_parts(caches[j]);
+      for (size_t k = 0; k < parts.size(); ++k) {
+        pieces.push_back({parts[k], k + 1 < parts.size() ? Joint::comma : Joint::none});
+      }
+    }
+    write_pieces(out, cache_label(caches[i]), pieces);
+    i = j;
+  }
+}
+
+namespace {
+
+// "base 2900 MHz", or "maximum 5000 MHz (performance), 3800 MHz
+// (efficient)" where the kinds' values differ (or, for the maximum, some
+// kind states none); empty where none has one.
+std::string frequency_part(const Facts& f, const char* name, uint32_t KindFrequencies::*value) {
+  std::vector<const KindFrequencies*> known;
+  for (const KindFrequencies& k : f.frequencies.kinds) {
+    if (k.*value != 0) {
+      known.push_back(&k);
+    }
+  }
+  if (known.empty()) {
+    return "";
+  }
+  // The base and bus frequencies are the machine's where the kinds that
+  // state them agree; one maximum stands for every kind only where every
+  // kind states it.
+  const bool every_kind =
+      value != &KindFrequencies::max_mhz || known.size() == f.frequencies.kinds.size();
+  const bool same =
+      every_kind && std::all_of(known.begin(), known.end(), [&](const KindFrequencies* k) {
+        return k->*value == known[0]->*value;
+      });
+  std::string text = name;
+  for (size_t i = 0; i < (same ? 1 : known.size()); ++i) {
+    text += (i == 0 ? " " : ", ") + std::to_string(known[i]->*value) + " MHz";
+    if (!same && known[i]->kind.has_value()) {
+      text += std::string(" (") + core_kind_name(*known[i]->kind) + ")";
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string frequencies_text(const Facts& f) {
+  std::string text;
+  for (const std::string& part : {frequency_part(f, "base", &KindFrequencies::base_mhz),
+                                  frequency_part(f, "maximum", &KindFrequencies::max_mhz),
+                                  frequency_part(f, "bus", &KindFrequencies::bus_mhz)}) {
+    if (!part.empty()) {
+      text += (text.empty() ? "" : ", ") + part;
+    }
+  }
+  if (text.empty()) {
+    return "Unknown";
+  }
+  return f.frequencies.source == FrequencySource::os ? text + " (from the OS)" : text;
 }
 
 std::string survey_text(const Facts& f) {

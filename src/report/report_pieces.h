@@ -31,6 +31,11 @@ bool write_clock_failure(Output& out, ClockOutcome outcome);
 // that is not recognised. No line end.
 void write_vendor_and_model(Output& out, const Facts& facts, NameForm form);
 
+// "Frequencies": "base 2900 MHz, maximum 5000 MHz (performance), 3800 MHz
+// (efficient), bus 100 MHz", each value with its kind where the kinds'
+// values differ, " (from the OS)" after the operating system's; "Unknown".
+std::string frequencies_text(const Facts& facts);
+
 // "Processors surveyed": the processors the survey named of the operating
 // system's, and how many of them the OS's records named.
 std::string survey_text(const Facts& facts);
@@ -49,9 +54,18 @@ std::string core_kind_cpus_text(const Facts& facts);
 std::string microarchitecture_text(const Facts& facts);
 
 // Where a long value of the extended report's lines may break: at a blank
-// (outside parentheses, so that "(8 threads)" stays whole), only after the
-// "+" of " + ", so that no item of a sum is split, or after a comma.
-enum class BreakAt : uint8_t { blank, plus, comma };
+// (outside parentheses, so that "(8 threads)" stays whole); at every blank;
+// only after the "+" of " + ", so that no item of a sum is split; or after
+// a comma.
+enum class BreakAt : uint8_t { blank, any_blank, plus, comma };
+
+// The extended report's cache lines: one per level and type ("Cache L1
+// data", "Cache L2"), each group of caches "N x SIZE KB, W-way, L-byte
+// lines, per core" with its kind where the machine's kinds differ, the
+// groups joined by " + ". A line breaks after the last " + " that fits, and
+// inside a group after the last ", " that fits. None where no cache leaf
+// describes a cache.
+void write_cache_detail_lines(Output& out, const Facts& facts);
 
 // A line in the verbose report's label style (a blank, the label padded to
 // 20 characters, ": ") with its value, broken within 79 columns before the

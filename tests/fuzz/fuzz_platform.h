@@ -152,6 +152,8 @@ class FuzzPlatform : public Platform {
     return {static_cast<MicrocodeForm>(form), in_.u64()};
   }
 
+  FrequencyAnswer processor_frequencies(uint32_t) override { return {in_.u32(), in_.u32()}; }
+
   bool query_performance_frequency(uint64_t& frequency) override {
     frequency = in_.u64();
     return in_.flag() || in_.exhausted();

@@ -53,7 +53,8 @@ with open(schema_path, encoding="utf-8") as f:
 jsonschema.Draft202012Validator.check_schema(schema)
 validator = jsonschema.Draft202012Validator(schema)
 keys = ["program", "vendor", "model", "microarchitecture", "name", "signature", "microcode",
-        "clock_mhz", "counts", "survey", "core_kinds", "features", "isa", "caches", "hypervisor"]
+        "clock_mhz", "frequencies", "counts", "survey", "core_kinds", "features", "isa", "caches",
+        "hypervisor", "virtualization"]
 
 failures = []
 documents = sorted(glob.glob(os.path.join(work, "out-*.json")))
@@ -128,6 +129,21 @@ mutants = {
     "an unknown state group": lambda d: d["isa"].update(os_state=["x87", "avx-512"]),
     "a flag named twice": lambda d: d["isa"].update(flags=["fpu", "fpu"]),
     "a vector length of 1024": lambda d: d["isa"].update(avx10={"version": 2, "vector_bits": [1024]}),
+    "a cache detail with both kb and kuops": lambda d: d["caches"].update(detail=[dict(
+        level=1, type="data", kind="uniform", kb=32, kuops=12, ways=8, line_bytes=64,
+        shared_by=1, instances=1)]),
+    "a trace cache in KB": lambda d: d["caches"].update(detail=[dict(
+        level=1, type="trace", kind="uniform", kb=12, ways=8, line_bytes=None, shared_by=2,
+        instances=1)]),
+    "a cache detail without its instances": lambda d: d["caches"].update(detail=[dict(
+        level=2, type="unified", kind="uniform", kb=512, ways=8, line_bytes=64, shared_by=2)]),
+    "a frequency of zero": lambda d: d.update(
+        frequencies={"base_mhz": 0, "max_mhz": [], "bus_mhz": None, "source": "cpuid"}),
+    "a frequency source that does not exist": lambda d: d.update(
+        frequencies={"base_mhz": 2900, "max_mhz": [], "bus_mhz": None, "source": "bios"}),
+    "a role that does not exist": lambda d: d.update(
+        virtualization={"name": "KVM", "role": "host", "confidential": None}),
+    "a vector member that is not a vector flag": lambda d: d["isa"].update(vector=["sse2"]),
 }
 for what, change in mutants.items():
     d = mutant(change)

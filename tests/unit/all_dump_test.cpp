@@ -15,12 +15,8 @@ namespace {
 const char* const kForms[] = {"/V /C", "/X /C", "/S /C", "/D", "/J /C", "/E /C",
                               "",      "/V",    "/F",    "/J", "/S /R"};
 
-MachineFacts facts_of(const CpuidDump& dump, const std::vector<std::string>& settings) {
-  MachineFacts facts;
-  DumpError error;
-  EXPECT_TRUE(dump_machine_facts(dump, settings, facts, error))
-      << error.line << ": " << error.message;
-  return facts;
+MachineFacts facts_of(const CpuidDump& dump, const std::vector<std::string>& settings = {}) {
+  return test::replay_facts(dump, settings);
 }
 
 // The /A output of the machine, parsed back as a dump.
@@ -96,6 +92,9 @@ TEST(AllDump, SystemAnswersRoundTrip) {
       // An operating system that enabled less state than the processor has,
       // and one that states the microcode revision.
       {"amd/amd-A60F12-raphael.txt", {"--xcr0=0x7", "--microcode=0A601206"}},
+      // The frequencies the operating system states.
+      {"amd/amd-A60F12-raphael.txt", {"--base-mhz=4700", "--max-mhz=5300"}},
+      {"intel/intel-0C0662-arrowlake-hx.txt", {"--max-mhz=5500"}},
   };
   for (const Case& c : cases) {
     expect_round_trip(c.file, c.settings);

@@ -36,14 +36,16 @@ TEST(Leaf2Registers, ExecutesLeafTwoOnceWhateverTheRepeatCount) {
 
 TEST(DeterministicCacheEntries, EachEntryUpToTypeZero) {
   Machine m(make_dump({{4, 0, {0x7C004121, 0x01C0003F, 63, 0}},
-                       {4, 1, {0x7C00C122, 0x01C0003F, 63, 0}},
+                       {4, 1, {0x7C00C322, 0x0040303F, 63, 0}},
                        {4, 2, {0x7C004140, 0x03C0003F, 1023, 0}},  // type 0: the end
                        {4, 3, {0x7C004163, 0x03C0003F, 8191, 0}}}));
   const CacheEntries list = deterministic_cache_entries(m.platform, 4);
-  ASSERT_EQ(list.count, 2u);
-  EXPECT_EQ(list.entries[0], (CacheEntry{0x21, 32, 2}));
-  // EAX bits 14-25 plus 1 processors share it.
-  EXPECT_EQ(list.entries[1], (CacheEntry{0x22, 32, 4}));
+  ASSERT_EQ(list.size(), 2u);
+  // EBX: the ways (bits 22-31), partitions (12-21) and line size (0-11),
+  // each plus 1.
+  EXPECT_EQ(list.entries[0], (CacheEntry{0x21, 32, 2, false, 8, 1, 64}));
+  // EAX bits 14-25 plus 1 processors share it; bit 9: fully associative.
+  EXPECT_EQ(list.entries[1], (CacheEntry{0x22, 32, 4, true, 2, 4, 64}));
   EXPECT_EQ(list.entries[1].level(), 1);
   EXPECT_EQ(list.entries[1].type(), 2);
 }
@@ -55,7 +57,7 @@ TEST(DeterministicCacheEntries, StopsAfter64SubleavesWithoutTypeZero) {
     dump.processors[0].leaves[{4, subleaf}] = {0x121, 0x01C0003F, 63, 0};
   }
   Machine m(dump);
-  EXPECT_EQ(deterministic_cache_entries(m.platform, 4).count, 64u);
+  EXPECT_EQ(deterministic_cache_entries(m.platform, 4).size(), 64u);
 
   // An L1 step on such a machine ends too, with 64 entries of 32 KB.
   dump.processors[0].leaves[{2, 0}] = {0x00FEFF01, 0, 0, 0};

@@ -15,10 +15,7 @@ namespace tavrik {
 namespace {
 
 MachineFacts facts_of(const CpuidDump& dump, const std::vector<std::string>& settings = {}) {
-  MachineFacts facts;
-  DumpError error;
-  EXPECT_TRUE(dump_machine_facts(dump, settings, facts, error)) << error.message;
-  return facts;
+  return test::replay_facts(dump, settings);
 }
 
 // The words of the value of a wrapped line, its continuation lines joined.
@@ -153,9 +150,12 @@ TEST(ExtendedReport, Avx10VersionAndVectorLengths) {
     processor.leaves[{0x24, 0}] = {0, 0x00070002, 0, 0};  // AVX10.2, 128/256/512
   }
   const std::string report = test::run_program_on(dump, facts_of(dump), "/E /C");
-  const size_t level = report.find(" x86-64 level        : ");
-  EXPECT_EQ(report.substr(report.find("\r\n", level) + 2, 57),
-            " AVX10 version       : AVX10.2, 128/256/512-bit vectors\r\n");
+  // The line after the vector extensions (and their continuation lines).
+  size_t next = report.find("\r\n", report.find(" Vector extensions   : ")) + 2;
+  while (report.compare(next, 23, std::string(23, ' ')) == 0) {
+    next = report.find("\r\n", next) + 2;
+  }
+  EXPECT_EQ(report.substr(next, 57), " AVX10 version       : AVX10.2, 128/256/512-bit vectors\r\n");
   const std::string json = test::run_program_on(dump, facts_of(dump), "/J /C");
   EXPECT_NE(json.find(R"("avx10": {"version": 2, "vector_bits": [128, 256, 512]}, )"),
             std::string::npos);

@@ -319,8 +319,8 @@ constexpr CpuidLine kCpuidLines[] = {
     {"0x80000008/ebx", "CPU prefers: IBRS always on", "ibrsalwayson"},
     {"0x80000008/ebx", "CPU prefers: STIBP always on", "amd_stibp_always_on"},
     {"0x80000008/ebx", "IBRS preferred over software solution", "ibrspreferred"},
-    {"0x80000008/ebx", "IBRS provides same mode protection", "ibrssamemode"},
-    {"0x80000008/ebx", "EFER[LMSLE] not supported", "eferlmsleunsupported"},
+    {"0x80000008/ebx", "IBRS provides same mode protection", "amd_ibrs_same_mode"},
+    {"0x80000008/ebx", "EFER[LMSLE] not supported", "efer_lmsle_mbz"},
     {"0x80000008/ebx", "INVLPGB supports TLB flush guest nested", "invlpgbnestedpages"},
     {"0x80000008/ebx", "ppin processor id number supported", "amd_ppin"},
     {"0x80000008/ebx", "SSBD: speculative store bypass disable", "amd_ssbd"},
@@ -433,6 +433,22 @@ constexpr CpuidLine kCpuidLines[] = {
     {"0x19", "LOADIWKEY NoBackup parameter", nullptr},
     {"0x19", "IWKEY randomization supported", nullptr},
     {"0x80000008/ebx", "(vuln to branch type confusion synth)", nullptr},
+    // Centaur's extended feature flags: PadLock, and the older bits Linux
+    // has no name for.
+    {"0xc0000001/edx", "alternate instruction set", nullptr},
+    {"0xc0000001/edx", "alternate instruction set enabled", nullptr},
+    {"0xc0000001/edx", "random number generator", "rng"},
+    {"0xc0000001/edx", "random number generator enabled", "rng_en"},
+    {"0xc0000001/edx", "LongHaul MSR 0000_110Ah", nullptr},
+    {"0xc0000001/edx", "FEMMS", nullptr},
+    {"0xc0000001/edx", "advanced cryptography engine (ACE)", "ace"},
+    {"0xc0000001/edx", "advanced cryptography engine (ACE)enabled", "ace_en"},
+    {"0xc0000001/edx", "montgomery multiplier/hash (ACE2)", "ace2"},
+    {"0xc0000001/edx", "montgomery multiplier/hash (ACE2) enabled", "ace2_en"},
+    {"0xc0000001/edx", "padlock hash engine (PHE)", "phe"},
+    {"0xc0000001/edx", "padlock hash engine (PHE) enabled", "phe_en"},
+    {"0xc0000001/edx", "padlock montgomery mult. (PMM)", "pmm"},
+    {"0xc0000001/edx", "padlock montgomery mult. (PMM) enabled", "pmm_en"},
 };
 
 // The sections above: every "text = true|false" line cpuid prints in them
@@ -440,7 +456,7 @@ constexpr CpuidLine kCpuidLines[] = {
 constexpr const char* kCpuidSections[] = {
     "1/edx", "1/ecx", "6", "7", "0xd/0", "0x14", "0x19", "0x80000001/edx", "0x80000001/ecx",
     "0x80000007/ebx", "0x80000007/edx", "0x80000008/ebx", "0x8000000a/edx", "0x8000001f",
-    "0x80000021",
+    "0x80000021", "0xc0000001/edx",
 };
 // clang-format on
 
@@ -601,6 +617,7 @@ TEST(FeatureFlags, SetFlagsOfRealDumpsMatchCpuidTool) {
       "amd/amd-A20F10-vermeer.txt",                  // Zen 3
       "amd/amd-A60F12-raphael.txt",                  // Zen 4: 0x80000021
       "amd/amd-B40F40-graniteridge.txt",             // Zen 5
+      "centaur/centaur-0006A9-esther.txt",           // VIA C7: PadLock
       "centaur/centaur-0006F2-isaiah-nano.txt",      // VIA Nano
       "centaur/centaur-0607B1-zhaoxin-kx-7000.txt",  // Zhaoxin
       "hygon/hygon-900F02-dhyana.txt",               // Hygon
@@ -633,12 +650,13 @@ TEST(FeatureFlags, BitCodingDumpsMatchCpuidTool) {
       {{0xD, 1}, eax},        {{0x14, 0}, ebx},       {{0x19, 0}, ebx},
       {{0x80000001, 0}, ecx}, {{0x80000001, 0}, edx}, {{0x80000007, 0}, ebx},
       {{0x80000007, 0}, edx}, {{0x80000008, 0}, ebx}, {{0x8000000A, 0}, edx},
-      {{0x8000001F, 0}, eax}, {{0x80000021, 0}, eax},
+      {{0x8000001F, 0}, eax}, {{0x80000021, 0}, eax}, {{0xC0000001, 0}, edx},
   };
   const struct {
     const char* vendor;
     uint32_t signature;
-  } makers[] = {{"GenuineIntel", 0x000906A3}, {"AuthenticAMD", 0x00A60F12}};
+  } makers[] = {
+      {"GenuineIntel", 0x000906A3}, {"AuthenticAMD", 0x00A60F12}, {"CentaurHauls", 0x000006A9}};
   std::set<std::string> compared;
   for (const auto& maker : makers) {
     for (int k = 0; k < 10; ++k) {
@@ -647,7 +665,8 @@ TEST(FeatureFlags, BitCodingDumpsMatchCpuidTool) {
                                   {1, 0, {maker.signature, 0, 0, 0}},
                                   {7, 0, {2, 0, 0, 0}},
                                   {0xD, 0, {}},
-                                  {0x80000000, 0, {0x80000021, 0, 0, 0}}});
+                                  {0x80000000, 0, {0x80000021, 0, 0, 0}},
+                                  {0xC0000000, 0, {0xC0000001, 0, 0, 0}}});
       auto& leaves = dump.processors[0].leaves;
       for (size_t r = 0; r < std::size(registers); ++r) {
         uint32_t value = 0;

@@ -141,6 +141,17 @@ inline SurveyedProcessor surveyed_processor(uint32_t number, uint8_t apic_id) {
   return p;
 }
 
+// The machine tavrik32-replay makes of a dump with the settings (the dump's
+// settings line included); a refusal fails the test.
+inline MachineFacts replay_facts(const CpuidDump& dump,
+                                 const std::vector<std::string>& settings = {}) {
+  MachineFacts facts;
+  DumpError error;
+  EXPECT_TRUE(dump_machine_facts(dump, settings, facts, error))
+      << error.line << ": " << error.message;
+  return facts;
+}
+
 // Runs the whole program and returns everything it wrote.
 inline std::string run_program_on(const CpuidDump& dump, const MachineFacts& facts,
                                   const std::string& options) {

@@ -136,7 +136,7 @@ SurveyedProcessor core(uint8_t apic_id, uint8_t kind, std::initializer_list<Cach
   c.apic_id = apic_id;
   c.kind = kind;
   for (const CacheEntry& e : entries) {
-    c.caches.entries[c.caches.count++] = e;
+    c.caches.entries.push_back(e);
   }
   return c;
 }

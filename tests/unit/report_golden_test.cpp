@@ -66,6 +66,10 @@ const std::vector<Form> kRecentExtendedJson =
 const std::vector<Form> kRecentExtendedJsonMetrics =
     TAVRIK32_RECENT_MODELS ? std::vector<Form>{kExtendedForm, kJsonForm, kPrometheusForm}
                            : std::vector<Form>{};
+const std::vector<Form> kRecentHybridExtendedForms =
+    TAVRIK32_RECENT_MODELS
+        ? std::vector<Form>{kStandard, kVerbose, kShort, kXmlForm, kExtendedForm, kJsonForm}
+        : std::vector<Form>{};
 const std::vector<Form> kRecentVerboseShort =
     TAVRIK32_RECENT_MODELS ? std::vector<Form>{kVerbose, kShort} : std::vector<Form>{};
 
@@ -134,7 +138,7 @@ const std::vector<GoldenMachine>& machines() {
       // and reports what a start on a P-core does. A Core i9 with 14 cores
       // and 20 threads:
       {"intel-alderlake-p-i9-12900h", "intel/intel-0906A3-alderlake-p.txt", nullptr,
-       kRecentHybridForms, [](MachineFacts& f) { f.start_cpu = 19; }},
+       kRecentHybridExtendedForms, [](MachineFacts& f) { f.start_cpu = 19; }},
       // A Core Ultra 9 with 8 P-cores and 16 E-cores:
       {"intel-arrowlake-hx-ultra9-275hx", "intel/intel-0C0662-arrowlake-hx.txt", nullptr,
        kRecentVerboseJson,
@@ -149,6 +153,36 @@ const std::vector<GoldenMachine>& machines() {
       // its own /A: XCR0, the microcode revision, the hypervisor, and the
       // L3 of the cache its vCPUs share.
       {"amd-epyc-turin-kvm", "amd/amd-B00F21-turin-kvm.txt", nullptr, kRecentExtendedJsonMetrics},
+      // The per-cache detail, the frequencies and the vector extensions:
+      // a hybrid part of another generation (different maxima per kind); an
+      // X3D part whose two L3 caches differ; a Bulldozer module (an L1
+      // instruction cache two cores share); Crystal Well's eDRAM L4; a
+      // Pentium 4 with leaf 2 alone (the trace cache); an AMD K8 (the
+      // extended leaves); a VIA C7 (the PadLock flags); a Zen 4 part whose
+      // maximum frequency the operating system states.
+      {"intel-raptorlake-i9-13900k", "intel/intel-0B0671-raptorlake.txt", nullptr,
+       kRecentExtendedJson},
+      {"amd-ryzen9-9950x3d", "amd/amd-B40F40-graniteridge-x3d.txt", nullptr,
+       kRecentExtendedJsonMetrics},
+      {"amd-opteron-6274-interlagos",
+       "amd/amd-600F12-interlagos.txt",
+       nullptr,
+       {kExtendedForm, kJsonForm}},
+      {"intel-core-i7-4770r-crystalwell",
+       "intel/intel-040661-crystalwell.txt",
+       nullptr,
+       {kExtendedForm, kJsonForm, kPrometheusForm}},
+      {"intel-pentium4-northwood",
+       "intel/intel-000F29-northwood.txt",
+       nullptr,
+       {kExtendedForm, kJsonForm}},
+      {"amd-athlon64-clawhammer",
+       "amd/amd-000F4A-clawhammer.txt",
+       nullptr,
+       {kExtendedForm, kJsonForm}},
+      {"via-c7-esther", "centaur/centaur-0006A9-esther.txt", nullptr, {kExtendedForm, kJsonForm}},
+      {"amd-ryzen5-7600x-os-frequency", "amd/amd-A60F12-raphael.txt", nullptr,
+       kRecentExtendedJsonMetrics, [](MachineFacts& f) { f.max_mhz = 5450; }},
   };
   return list;
 }

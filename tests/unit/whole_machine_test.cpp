@@ -19,20 +19,49 @@ namespace {
 const char* const kForms[] = {"/V /C", "/X /C", "/S /C", "/J /C", "/P /C", "/E /C"};
 
 // The report without the survey's line and JSON member, which say how the
-// machine was surveyed.
-std::string without_survey(const std::string& report) {
+// machine was surveyed; and without the frequencies where `frequencies` is
+// false (leaf 0x16 of a kind of core the set leaves out is read nowhere).
+std::string without_survey(const std::string& report, bool frequencies = true) {
   std::string out;
   size_t start = 0;
+  bool in_frequencies = false;
   while (start < report.size()) {
     size_t end = report.find('\n', start);
     end = end == std::string::npos ? report.size() : end + 1;
     const std::string line = report.substr(start, end - start);
-    if (line.find(" Processors surveyed : ") != 0 && line.find("  \"survey\": ") != 0) {
+    const bool continued = in_frequencies && line.find("                       ") == 0;
+    in_frequencies = !frequencies && (line.find(" Frequencies         : ") == 0 || continued);
+    if (line.find(" Processors surveyed : ") != 0 && line.find("  \"survey\": ") != 0 &&
+        !in_frequencies &&
+        (frequencies || (line.find("  \"frequencies\": ") != 0 &&
+                         line.find("tavrik32_frequency_hertz") == std::string::npos))) {
       out += line;
     }
     start = end;
   }
   return out;
+}
+
+// The processors of each core kind as the full-mask JSON report names them
+// (its core_kinds members' "cpus"), in the system's list syntax.
+std::vector<std::vector<uint32_t>> kind_processors(const std::string& json) {
+  std::vector<std::vector<uint32_t>> kinds;
+  for (size_t at = json.find("\"cpus\": \""); at != std::string::npos;
+       at = json.find("\"cpus\": \"", at + 1)) {
+    const size_t from = at + 9;
+    std::vector<uint32_t> numbers;
+    EXPECT_TRUE(parse_cpu_list(json.substr(from, json.find('"', from) - from), numbers));
+    kinds.push_back(numbers);
+  }
+  return kinds;
+}
+
+bool meets_every_kind(const std::vector<std::vector<uint32_t>>& kinds,
+                      const std::vector<uint32_t>& set) {
+  return std::ranges::all_of(kinds, [&](const std::vector<uint32_t>& kind) {
+    return std::ranges::any_of(kind,
+                               [&](uint32_t n) { return std::ranges::find(set, n) != set.end(); });
+  });
 }
 
 MachineFacts facts_for(const CpuidDump& dump, const std::vector<std::string>& settings) {
@@ -102,17 +131,22 @@ TEST(WholeMachine, EveryAffinityGivesTheFullMaskReport) {
       const std::vector<std::string> base = {std::string("--system=") + system};
       const MachineFacts whole = facts_for(dump, base);
       std::vector<std::string> full;
+      std::vector<std::string> full_reports;
       for (const char* form : kForms) {
-        full.push_back(without_survey(run_program_on(dump, whole, form)));
+        full_reports.push_back(run_program_on(dump, whole, form));
+        full.push_back(without_survey(full_reports.back()));
       }
+      const auto kinds = kind_processors(full_reports[3]);
       for (const std::vector<uint32_t>& shape : shapes_of(n, random)) {
+        const bool every_kind = meets_every_kind(kinds, shape);
         std::vector<std::string> settings = base;
         settings.push_back(on_linux ? "--cpus=" + format_cpu_list(shape) : mask_setting(shape));
         // The program starts anywhere in the set.
         settings.push_back("--start-cpu=" + std::to_string(shape[random() % shape.size()]));
         const MachineFacts facts = facts_for(dump, settings);
         for (size_t f = 0; f < std::size(kForms); ++f) {
-          EXPECT_EQ(without_survey(run_program_on(dump, facts, kForms[f])), full[f])
+          EXPECT_EQ(without_survey(run_program_on(dump, facts, kForms[f]), every_kind),
+                    every_kind ? full[f] : without_survey(full_reports[f], false))
               << file << " " << testing::PrintToString(settings) << " [" << kForms[f] << "]";
           ++runs;
         }
@@ -234,6 +268,9 @@ TEST(WholeMachine, AHybridPartUnderEveryMask) {
       run_program_on(dump, facts_for(dump, {"--affinity=FF000", "--start-cpu=12"}), "/E /C");
   EXPECT_EQ(line_after(report, " Core kind CPUs      : "), "performance 0-11, efficient 12-19");
   EXPECT_EQ(line_after(report, " Processors surveyed : "), "20 of 20 (12 from the OS)");
+  // Leaf 0x16 of the P-cores is read nowhere: the maximum is the E-cores'.
+  EXPECT_EQ(line_after(report, " Frequencies         : "),
+            "base 2900 MHz, maximum 3800 MHz (efficient), bus 100 MHz");
 }
 
 // Older Windows: Windows 7 has the Ex records but no efficiency classes;

@@ -407,6 +407,21 @@ MicrocodeAnswer LinuxPlatform::microcode_revision(uint32_t number) {
   return {};
 }
 
+FrequencyAnswer LinuxPlatform::processor_frequencies(uint32_t number) {
+  // cpufreq states kHz: the base where the driver knows it (intel_pstate,
+  // amd-pstate), the highest the processor reaches.
+  const std::string dir = "/sys/devices/system/cpu/cpu" + std::to_string(number) + "/cpufreq/";
+  const auto mhz = [&](const char* file) {
+    std::string line;
+    if (!read_first_line(dir + file, line)) {
+      return uint32_t{0};
+    }
+    const unsigned long khz = std::strtoul(line.c_str(), nullptr, 10);
+    return khz / 1000 > 0xFFFFFFFFu ? uint32_t{0} : static_cast<uint32_t>(khz / 1000);
+  };
+  return {mhz("base_frequency"), mhz("cpuinfo_max_freq")};
+}
+
 bool LinuxPlatform::query_performance_frequency(uint64_t& frequency) {
   frequency = kCounterFrequency;
   return true;

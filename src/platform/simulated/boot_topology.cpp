@@ -246,6 +246,13 @@ void add_processor_record(std::vector<uint8_t>& out, uint32_t relationship,
   }
 }
 
+// A cache's Associativity as Windows states it: the ways, or
+// CACHE_FULLY_ASSOCIATIVE (0xFF) for a fully associative cache (0 ways in
+// the boot topology) and for more ways than a byte holds.
+uint8_t windows_associativity(const BootCache& cache) {
+  return static_cast<uint8_t>(cache.ways == 0 || cache.ways > 0xFF ? 0xFF : cache.ways);
+}
+
 void add_cache_record(std::vector<uint8_t>& out, const BootCache& cache) {
   const uint32_t group = cache.processors.empty() ? 0 : cache.processors.front() / 64;
   const size_t at = out.size();
@@ -254,7 +261,7 @@ void add_cache_record(std::vector<uint8_t>& out, const BootCache& cache) {
   put32(out, at, static_cast<uint32_t>(ProcessorRelation::cache));
   put32(out, at + 4, static_cast<uint32_t>(size));
   out[at + 8] = cache.level;
-  out[at + 9] = static_cast<uint8_t>(cache.ways > 0xFF ? 0xFF : cache.ways);
+  out[at + 9] = windows_associativity(cache);
   put16(out, at + 10, cache.line);
   put32(out, at + 12, cache.kb * 1024);
   put32(out, at + 16, windows_cache_type(cache.type));
@@ -316,7 +323,7 @@ BootTopology boot_topology(const CpuidDump& dump) {
         const uint64_t sets = uint64_t{r.ecx} + 1;
         const uint64_t kb = ways * partitions * line * sets / 1024;
         cache.kb = static_cast<uint32_t>(kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : kb);
-        cache.ways = static_cast<uint16_t>(((r.edx >> 1) & 1) != 0 || ways > 0xFFFF ? 0 : ways);
+        cache.ways = static_cast<uint16_t>(((r.eax >> 9) & 1) != 0 || ways > 0xFFFF ? 0 : ways);
         cache.line = static_cast<uint16_t>(line);
         t.caches.push_back(cache);
       }
@@ -391,7 +398,7 @@ std::vector<uint8_t> windows_records(const BootTopology& t) {
     if (!cache.processors.empty() && cache.processors.front() < 64) {
       const size_t at = add(2, cache.processors);
       out[at] = cache.level;
-      out[at + 1] = static_cast<uint8_t>(cache.ways > 0xFF ? 0xFF : cache.ways);
+      out[at + 1] = windows_associativity(cache);
       put16(out, at + 2, cache.line);
       put32(out, at + 4, cache.kb * 1024);
       put32(out, at + 8, windows_cache_type(cache.type));

@@ -65,6 +65,10 @@ MicrocodeAnswer SimulatedPlatform::microcode_revision(uint32_t) {
   return {MicrocodeForm::revision, *facts_.microcode};
 }
 
+FrequencyAnswer SimulatedPlatform::processor_frequencies(uint32_t) {
+  return {facts_.base_mhz.value_or(0), facts_.max_mhz.value_or(0)};
+}
+
 // The time-stamp count at a counter value: counter * clock / counter_hz,
 // computed in parts so that no intermediate product overflows 64 bits.
 uint64_t SimulatedPlatform::tsc_at(uint64_t counter) const {

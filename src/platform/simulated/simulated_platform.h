@@ -64,6 +64,10 @@ struct MachineFacts {
   // The microcode revision the operating system states; none without a
   // value.
   std::optional<uint32_t> microcode;
+  // The base and maximum frequencies in MHz the operating system states,
+  // the same for every processor; none without a value.
+  std::optional<uint32_t> base_mhz;
+  std::optional<uint32_t> max_mhz;
 
   // Injected failures, for tests.
   bool kernel32_missing = false;
@@ -124,6 +128,7 @@ class SimulatedPlatform : public Platform {
   uint32_t allowed_processors(uint32_t* numbers, uint32_t capacity) override;
   bool bind_thread_to_processor(uint32_t number) override;
   MicrocodeAnswer microcode_revision(uint32_t number) override;
+  FrequencyAnswer processor_frequencies(uint32_t number) override;
 
   bool query_performance_frequency(uint64_t& frequency) override;
   bool query_performance_counter(uint64_t& counter) override;

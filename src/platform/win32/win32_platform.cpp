@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/x86_instructions.h"
 
@@ -36,6 +37,24 @@ Fn kernel32_function(const char* name) {
   // FARPROC goes through the generic function pointer type to the real one.
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(kernel32, name)));
 }
+
+// One record of CallNtPowerInformation(ProcessorInformation), as Microsoft
+// documents PROCESSOR_POWER_INFORMATION (the compiler's headers lack it).
+struct ProcessorPowerRecord {
+  ULONG number;
+  ULONG max_mhz;
+  ULONG current_mhz;
+  ULONG mhz_limit;
+  ULONG max_idle_state;
+  ULONG current_idle_state;
+};
+static_assert(sizeof(ProcessorPowerRecord) == 24, "a processor power record is 24 bytes");
+
+// CallNtPowerInformation, from powrprof.dll, which not every Windows has.
+using CallNtPowerInformationFn = LONG(WINAPI*)(int level, PVOID input, ULONG input_length,
+                                               PVOID output, ULONG output_length);
+constexpr int kProcessorInformation = 11;  // POWER_INFORMATION_LEVEL
+constexpr LONG kStatusBufferTooSmall = static_cast<LONG>(0xC0000023);
 
 // QueryPerformanceFrequency or QueryPerformanceCounter: the value is 0 when
 // the call fails.
@@ -237,6 +256,41 @@ MicrocodeAnswer Win32Platform::microcode_revision(uint32_t number) {
     value = value << 8 | data[i];
   }
   return {MicrocodeForm::update_signature_register, value};
+}
+
+// The record of processor `number` among those CallNtPowerInformation
+// writes, one per processor; the buffer grows until they fit.
+FrequencyAnswer Win32Platform::processor_frequencies(uint32_t number) {
+  HMODULE powrprof = LoadLibraryA("powrprof.dll");
+  if (powrprof == nullptr) {
+    return {};
+  }
+  const auto call = reinterpret_cast<CallNtPowerInformationFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(powrprof, "CallNtPowerInformation")));
+  FrequencyAnswer answer;
+  if (call != nullptr) {
+    SYSTEM_INFO info;
+    std::memset(&info, 0, sizeof info);
+    GetSystemInfo(&info);
+    for (size_t count = info.dwNumberOfProcessors == 0 ? 1 : info.dwNumberOfProcessors;
+         count <= 4096; count *= 2) {
+      std::vector<ProcessorPowerRecord> records(count);
+      const LONG status = call(kProcessorInformation, nullptr, 0, records.data(),
+                               static_cast<ULONG>(records.size() * sizeof(ProcessorPowerRecord)));
+      if (status == kStatusBufferTooSmall) {
+        continue;
+      }
+      for (const ProcessorPowerRecord& record : records) {
+        if (status == 0 && record.number == number) {
+          answer.max_mhz = record.max_mhz;
+          break;
+        }
+      }
+      break;
+    }
+  }
+  FreeLibrary(powrprof);
+  return answer;
 }
 
 void Win32Platform::yield() {

@@ -39,6 +39,7 @@ class Win32Platform : public RealProcessorPlatform {
   uint32_t allowed_processors(uint32_t* numbers, uint32_t capacity) override;
   bool bind_thread_to_processor(uint32_t number) override;
   MicrocodeAnswer microcode_revision(uint32_t number) override;
+  FrequencyAnswer processor_frequencies(uint32_t number) override;
 
   bool query_performance_frequency(uint64_t& frequency) override;
   bool query_performance_counter(uint64_t& counter) override;

@@ -31,9 +31,10 @@ write_documents() {
     n=$((n + 1))
   done
   # No CPUID, no registry value, a counter too slow to measure with, the
-  # largest clock and counts.
+  # largest clock and counts, the operating system's frequencies.
   for settings in "--no-cpuid" "--registry-mhz=none" "--counter-hz=1" \
-    "--clock-mhz=100000 --counter-hz=10000000000 --threads=65535 --groups=65535"; do
+    "--clock-mhz=100000 --counter-hz=10000000000 --threads=65535 --groups=65535" \
+    "--base-mhz=2000 --max-mhz=4294967295"; do
     for combo in "${settings_combos[@]}"; do
       printf '%q %s %q %s > %q\n' "$replay" "$settings" "$first_dump" "$combo" \
         "$work/out-$n.$ext" >>"$jobs"
