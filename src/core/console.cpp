@@ -1,10 +1,63 @@
 #include "core/console.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/text_bytes.h"
 
 namespace tavrik {
+
+ConsoleOutput::ConsoleOutput(Platform& platform, Stream stream)
+    : platform_(platform),
+      stream_(stream),
+      lf_line_ends_(platform.host_system() == HostSystem::linux_kernel) {}
+
+ConsoleOutput::~ConsoleOutput() {
+  if (cr_waiting_) {
+    forward("\r", 1);
+  }
+}
+
+void ConsoleOutput::forward(const char* data, size_t length) {
+  if (stream_ == Stream::standard_error) {
+    platform_.write_stderr(data, length);
+  } else {
+    platform_.write_stdout(data, length);
+  }
+}
+
+void ConsoleOutput::write(const char* data, size_t length) {
+  if (!lf_line_ends_) {
+    forward(data, length);
+    return;
+  }
+  if (length == 0) {
+    return;  // a CR that waits goes on waiting
+  }
+  std::string piece;
+  piece.reserve(length + 1);
+  if (cr_waiting_) {
+    cr_waiting_ = false;
+    if (data[0] != '\n') {
+      piece += '\r';  // a CR alone stays
+    }
+  }
+  for (size_t i = 0; i < length; ++i) {
+    if (data[i] == '\r') {
+      if (i + 1 == length) {
+        cr_waiting_ = true;
+        break;
+      }
+      if (data[i + 1] == '\n') {
+        continue;  // the CR of a CR LF
+      }
+    }
+    piece += data[i];
+  }
+  if (!piece.empty()) {
+    forward(piece.data(), piece.size());
+  }
+}
 
 void write_text(Output& out, const char* text) {
   write_bytes(out, text, std::strlen(text));

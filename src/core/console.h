@@ -1,7 +1,8 @@
 // Console output primitives. Every byte tavrik32 prints goes through these
 // into an output sink; the console's sink hands each piece to the platform
 // at once (no buffering), and none adds a line end: callers write CR LF
-// themselves.
+// themselves, which the console's sink writes as the host system writes a
+// line end.
 #pragma once
 
 #include <cstddef>
@@ -20,14 +21,28 @@ class Output {
   virtual void write(const char* data, size_t length) = 0;
 };
 
-// Standard output, through the platform.
+// Standard output or standard error, through the platform, with the host
+// system's line ends: on Windows the bytes as they are; on Linux every CR
+// LF becomes LF, also where a CR ends one piece and its LF begins the next
+// (such a CR waits for the next piece, or for the end of the output).
 class ConsoleOutput final : public Output {
  public:
-  explicit ConsoleOutput(Platform& platform) : platform_(platform) {}
-  void write(const char* data, size_t length) override { platform_.write_stdout(data, length); }
+  enum class Stream : uint8_t { standard_output, standard_error };
+  explicit ConsoleOutput(Platform& platform, Stream stream = Stream::standard_output);
+  // Writes a CR that still waits.
+  ~ConsoleOutput() override;
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
+  void write(const char* data, size_t length) override;
 
  private:
+  void forward(const char* data, size_t length);
+
   Platform& platform_;
+  Stream stream_;
+  bool lf_line_ends_;
+  bool cr_waiting_ = false;
 };
 
 // The bytes of a NUL-terminated text, up to (not including) the NUL.

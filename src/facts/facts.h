@@ -164,6 +164,7 @@ struct Facts {
   // --- the debug dump ---
   struct Debug {
     DebugDump dump;
+    bool kernel_version = false;  // the Linux build names the kernel's release
     bool wow64 = false;
     bool group_line = false;  // Windows 7 and later under WOW64
     uint16_t group_count = 1;

@@ -169,7 +169,8 @@ void settle_extended_facts(Facts& f, const ProcessorState& s) {
   }
 }
 
-void settle_debug_facts(Facts& f, const ProcessorState& s) {
+void settle_debug_facts(Facts& f, const ProcessorState& s, HostSystem system) {
+  f.debug.kernel_version = system == HostSystem::linux_kernel;
   f.debug.wow64 = s.is_wow64 == 1;
   f.debug.group_line = s.os_version >= 0x601 && s.is_wow64 == 1;
   f.debug.group_count = s.group_count;
@@ -315,7 +316,7 @@ Facts gather_form_facts(RunContext& ctx, ReportForm form) {
   if (form == ReportForm::debug) {
     f.ran.debug = true;
     f.debug.dump = collect_debug_dump(ctx);
-    settle_debug_facts(f, s);
+    settle_debug_facts(f, s, ctx.platform.host_system());
   }
   return f;
 }

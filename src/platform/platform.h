@@ -52,6 +52,12 @@ struct MicrocodeAnswer {
   uint64_t value = 0;
 };
 
+// The operating system whose conventions the output follows.
+enum class HostSystem : uint8_t {
+  windows,       // CR LF line ends; the debug dump names the Windows version
+  linux_kernel,  // LF line ends; the debug dump names the kernel release
+};
+
 // Size of the buffer that receives the processor-core records.
 inline constexpr uint32_t kCoreRecordBufferSize = 0x4400;
 
@@ -83,6 +89,9 @@ class Platform {
   // Writes the bytes unchanged to standard error (GetStdHandle + WriteFile),
   // for the program's messages.
   virtual void write_stderr(const char* data, size_t length) = 0;
+  // The system the program runs as: Windows for the Windows program, the
+  // Linux kernel for the Linux build.
+  virtual HostSystem host_system() = 0;
 
   // --- the processor itself -----------------------------------------------
   // Whether the EFLAGS ID bit (bit 21) can be toggled, i.e. CPUID exists.

@@ -50,6 +50,10 @@ class FuzzPlatform : public Platform {
   const char* option_text() override { return options_.c_str(); }
   void write_stdout(const char* data, size_t length) override { output_.append(data, length); }
   void write_stderr(const char* data, size_t length) override { output_.append(data, length); }
+  // Both systems' conventions, by the command line's length (no input read).
+  HostSystem host_system() override {
+    return options_.size() % 2 == 0 ? HostSystem::windows : HostSystem::linux_kernel;
+  }
 
   bool cpuid_supported() override { return (in_.byte() & 0x0F) != 0; }
   CpuidRegs cpuid(uint32_t, uint32_t) override {

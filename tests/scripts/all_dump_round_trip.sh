@@ -2,7 +2,9 @@
 # The native round trip: the replay of the program's own /A output prints
 # what the program prints on this machine, byte for byte, for each form that
 # does not time the clock (/A measures it once; the forms that time it again
-# would differ by the measurement).
+# would differ by the measurement). The replay is the Windows program's
+# simulation: its CR LF is the Linux build's LF, and its debug dump's
+# Windows version line the Linux build's kernel line.
 set -u
 tavrik32=$1
 replay=$2
@@ -21,8 +23,10 @@ for options in "/V /C" "/X /C" "/S /C" "/D" "/J /C" "/E /C"; do
   # shellcheck disable=SC2086
   "$tavrik32" $options > "$tmp/native"
   # shellcheck disable=SC2086
-  "$replay" "$tmp/all.txt" $options > "$tmp/replayed" 2> "$tmp/err"
+  "$replay" "$tmp/all.txt" $options > "$tmp/windows" 2> "$tmp/err"
   rc=$?
+  sed -e 's/\r$//' -e 's/^ Windows version     : / Kernel version      : /' "$tmp/windows" \
+    > "$tmp/replayed"
   if [ $rc != 0 ]; then
     echo "FAIL: replay $options: exit code $rc: $(cat "$tmp/err")"
     fail=1

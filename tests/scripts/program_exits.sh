@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real programs: exit code 0 with standard output closed or cut short,
-# CR LF kept through a pipe, and the replay tool's errors.
+# Linux's LF line ends through a pipe, and the replay tool's errors.
 set -u
 tavrik32=$1
 replay=$2
@@ -21,8 +21,7 @@ check "tavrik32 /C /V piped into head -c 1" 0 "${PIPESTATUS[0]}"
 check "tavrik32 /X /C piped into head -c 1" 0 "${PIPESTATUS[0]}"
 "$tavrik32" /C > /dev/full
 check "tavrik32 /C into a full device" 0 $?
-crlf=$("$tavrik32" /? | od -An -c | tr -d ' \n' | grep -c '\\r\\n')
-check "CR LF through a pipe" 1 "$crlf"
+check "LF through a pipe" "0a 20 43" "$("$tavrik32" /? | head -c 3 | od -An -tx1 | sed 's/^ //')"
 # The program's own name is no option.
 help=$("$tavrik32" /C | grep -c 'Syntax:')
 check "no help without /? or /H" 0 "$help"
@@ -30,10 +29,11 @@ check "no help without /? or /H" 0 "$help"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # --help prints what /? prints; --version the name and the whole release
-# version (the XML head's) and CR LF; both exit 0, and the first of them wins.
+# version (the XML head's) and the line end; both exit 0, and the first of
+# them wins.
 "$tavrik32" /? > "$tmp/help"
-release=$("$tavrik32" /X /C | sed -n 's|^  <version>\(.*\)</version>\r$|\1|p')
-printf 'tavrik32 %s\r\n' "$release" > "$tmp/version"
+release=$("$tavrik32" /X /C | sed -n 's|^  <version>\(.*\)</version>$|\1|p')
+printf 'tavrik32 %s\n' "$release" > "$tmp/version"
 while read -r expected args; do
   # shellcheck disable=SC2086
   "$tavrik32" $args > "$tmp/out"
@@ -56,9 +56,11 @@ printf 'CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x7Q6e6547 ecx=0x0 edx=0x0\n' > 
 "$replay" "$tmp/ok.txt" /C > "$tmp/out" 2> "$tmp/err"
 check "replay of a good dump" 0 $?
 check "replay writes nothing on stderr" "" "$(cat "$tmp/err")"
-# After the dump file the words are the simulated program's: its --version.
+# After the dump file the words are the simulated program's: its --version,
+# in the Windows program's CR LF.
 "$replay" "$tmp/ok.txt" --version > "$tmp/out"
-cmp -s "$tmp/version" "$tmp/out" || { echo "FAIL: replay DUMP --version: not the version text"; fail=1; }
+printf 'tavrik32 %s\r\n' "$release" > "$tmp/version-crlf"
+cmp -s "$tmp/version-crlf" "$tmp/out" || { echo "FAIL: replay DUMP --version: not the version text"; fail=1; }
 
 run_error() {  # description, expected stderr fragment, args...
   local what=$1 fragment=$2

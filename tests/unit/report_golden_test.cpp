@@ -243,6 +243,36 @@ TEST_P(GoldenReport, WholeOutputsByteForByte) {
   }
 }
 
+// The Linux build on the same machine: the Windows bytes with each CR LF
+// turned into LF, no CR left, and the debug dump naming the kernel.
+TEST_P(GoldenReport, LinuxBuildWritesLf) {
+  const GoldenMachine& machine = machines()[GetParam()];
+  const CpuidDump dump =
+      machine.dump_file != nullptr ? test::load_dump(machine.dump_file) : machine.make_dump();
+  MachineFacts facts;
+  DumpError error;
+  ASSERT_TRUE(dump_machine_facts(dump, {}, facts, error)) << error.message;
+  if (machine.adjust != nullptr) {
+    machine.adjust(facts);
+  }
+  for (const Form& form : machine.forms) {
+    std::string windows = test::run_program_on(dump, facts, form.options);
+    MachineFacts linux_facts = facts;
+    linux_facts.system = HostSystem::linux_kernel;
+    const std::string linux_build = test::run_program_on(dump, linux_facts, form.options);
+    for (size_t at = windows.find("\r\n"); at != std::string::npos; at = windows.find("\r\n", at)) {
+      windows.erase(at, 1);
+    }
+    const std::string label = " Windows version     : ";
+    if (const size_t at = windows.find(label); at != std::string::npos) {
+      windows.replace(at, label.size(), " Kernel version      : ");
+    }
+    EXPECT_EQ(linux_build.find('\r'), std::string::npos) << machine.name << " " << form.name;
+    const std::string difference = first_difference(windows, linux_build);
+    EXPECT_TRUE(difference.empty()) << machine.name << " " << form.name << ", " << difference;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, GoldenReport, testing::Range<size_t>(0, machines().size()),
                          [](const testing::TestParamInfo<size_t>& info) {
                            std::string name = machines()[info.param].name;

@@ -31,6 +31,7 @@ class LinuxPlatform : public RealProcessorPlatform {
   const char* option_text() override { return option_text_.c_str(); }
   void write_stdout(const char* data, size_t length) override;
   void write_stderr(const char* data, size_t length) override;
+  HostSystem host_system() override { return HostSystem::linux_kernel; }
 
   bool get_version(OsVersionInfo& info) override;
   bool kernel32_present() override { return true; }

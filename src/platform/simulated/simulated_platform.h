@@ -18,6 +18,10 @@ namespace tavrik {
 enum class RegistryValueKind { absent, dword, string };
 
 struct MachineFacts {
+  // The system the simulated program runs as: the Windows program by
+  // default (CR LF line ends), or the Linux build (LF).
+  HostSystem system = HostSystem::windows;
+
   // Operating system.
   uint32_t os_major = 10;
   uint32_t os_minor = 0;
@@ -90,6 +94,7 @@ class SimulatedPlatform : public Platform {
   const char* option_text() override { return option_text_.c_str(); }
   void write_stdout(const char* data, size_t length) override { output_.append(data, length); }
   void write_stderr(const char* data, size_t length) override { errors_.append(data, length); }
+  HostSystem host_system() override { return facts_.system; }
 
   bool cpuid_supported() override { return !facts_.no_cpuid; }
   CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) override;

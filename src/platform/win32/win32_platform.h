@@ -20,6 +20,7 @@ class Win32Platform : public RealProcessorPlatform {
   const char* option_text() override { return option_text_; }
   void write_stdout(const char* data, size_t length) override;
   void write_stderr(const char* data, size_t length) override;
+  HostSystem host_system() override { return HostSystem::windows; }
 
   bool get_version(OsVersionInfo& info) override;
   bool kernel32_present() override;
