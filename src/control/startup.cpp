@@ -1,6 +1,8 @@
 #include "control/startup.h"
 
 #include <cstring>
+#include <span>
+#include <string>
 
 #include "core/console.h"
 #include "core/options.h"
@@ -34,6 +36,29 @@ constexpr const char* kHelpText =
     "          /P      : Prometheus mode, metrics for a textfile collector\r\n"
     "          /? or /H: Displays this help text.\r\n"
     " Example: TAVRIK32 /S /C - Short display of CPU type only, no MHz.\r\n";
+
+// The block that --help writes after the help text: the long options, two
+// to a line, then the whole-argument options that end the run.
+void write_long_option_help(Output& out) {
+  write_text(out, "         Long options, whole arguments:\r\n");
+  const std::span<const LongOption> options = long_options();
+  for (size_t i = 0; i < options.size(); ++i) {
+    std::string entry = options[i].name;
+    entry.resize(16, ' ');
+    entry += std::string(": /") + option_letter(options[i].bit);
+    if (i % 2 == 0) {
+      write_text(out, "          ");
+      entry.resize(i + 1 < options.size() ? 26 : entry.size(), ' ');
+    }
+    write_text(out, entry.c_str());
+    if (i % 2 == 1 || i + 1 == options.size()) {
+      write_text(out, kCrLf);
+    }
+  }
+  write_text(out,
+             "          --help          : Displays this help text and the long options.\r\n"
+             "          --version       : Displays the program's name and version.\r\n");
+}
 
 constexpr const char* kRefusal =
     " ERROR: This CPU is not supported by TAVRIK32. Use TAVRIK instead.\r\n\a";
@@ -110,6 +135,9 @@ int run_program(Platform& platform) {
   if (scan.help) {
     write_banner(out);
     write_text(out, kHelpText);
+    if (scan.long_help) {
+      write_long_option_help(out);
+    }
     return 0;
   }
   // --version: one line, the program's name and its whole release version.

@@ -28,10 +28,18 @@ check "no help without /? or /H" 0 "$help"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# --help prints what /? prints; --version the name and the whole release
-# version (the XML head's) and the line end; both exit 0, and the first of
-# them wins.
-"$tavrik32" /? > "$tmp/help"
+# --help prints what /? prints and then the long options; --version the
+# name and the whole release version (the XML head's) and the line end; both
+# exit 0, and the first of them wins.
+"$tavrik32" /? > "$tmp/slash-help"
+"$tavrik32" --help > "$tmp/help"
+head -c "$(wc -c < "$tmp/slash-help")" "$tmp/help" | cmp -s - "$tmp/slash-help" ||
+  { echo "FAIL: --help does not begin with the /? text"; fail=1; }
+for option in --verbose --extended --short --frequency --xml --json --prometheus --dump --debug \
+  --no-clock --registry-clock --help --version; do
+  tail -c +"$(($(wc -c < "$tmp/slash-help") + 1))" "$tmp/help" | grep -q -- "$option" ||
+    { echo "FAIL: --help does not name $option"; fail=1; }
+done
 release=$("$tavrik32" /X /C | sed -n 's|^  <version>\(.*\)</version>$|\1|p')
 printf 'tavrik32 %s\n' "$release" > "$tmp/version"
 while read -r expected args; do
@@ -44,9 +52,28 @@ help --help
 help /X --help
 help --help --version
 help "--help"
+slash-help /? --help
 version --version
 version /S --version
 version --version /?
+version --json --version
+CASES
+# The long options act as their slash options.
+while IFS='|' read -r long slash; do
+  # shellcheck disable=SC2086
+  "$tavrik32" $long > "$tmp/long"
+  check "tavrik32 $long: exit code" 0 $?
+  # shellcheck disable=SC2086
+  "$tavrik32" $slash > "$tmp/slash"
+  cmp -s "$tmp/long" "$tmp/slash" || { echo "FAIL: tavrik32 $long is not tavrik32 $slash"; fail=1; }
+done << 'CASES'
+--json --no-clock|/J /C
+--xml --no-clock|/X /C
+--extended --no-clock|/E /C
+--verbose --no-clock|/V /C
+--short --no-clock|/S /C
+--prometheus --no-clock|/P /C
+--debug --frobnicate|/D
 CASES
 [ -n "$release" ] || { echo "FAIL: no release version in the XML head"; fail=1; }
 

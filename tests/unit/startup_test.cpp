@@ -58,16 +58,54 @@ TEST(Startup, BannerAndHelpFitSeventyNineColumns) {
 // --help is /?; --version is one line, the name and the whole release version,
 // whatever the machine and the other options.
 TEST(Startup, LongOptions) {
-  const std::string help = run_without_cpuid("/?");
+  // --help: the /? text, then the long options.
+  const std::string help =
+      run_without_cpuid("/?") +
+      "         Long options, whole arguments:\r\n"
+      "          --verbose       : /V      --extended      : /E\r\n"
+      "          --short         : /S      --frequency     : /F\r\n"
+      "          --xml           : /X      --json          : /J\r\n"
+      "          --prometheus    : /P      --dump          : /A\r\n"
+      "          --debug         : /D      --no-clock      : /C\r\n"
+      "          --registry-clock: /R\r\n"
+      "          --help          : Displays this help text and the long "
+      "options.\r\n"
+      "          --version       : Displays the program's name and version.\r\n";
   const std::string version = "tavrik32 1.0.0\r\n";
   const CpuidDump dump = make_dump({{0, 0, vendor_leaf(1, "GenuineIntel")}});
-  for (const char* options : {"--help", "/X --help", "\"--help\" --version"}) {
+  for (const char* options : {"--help", "/X --help", "\"--help\" --version", "--json --help"}) {
     EXPECT_EQ(run_without_cpuid(options), help) << options;
     EXPECT_EQ(run_program_on(dump, MachineFacts{}, options), help) << options;
   }
   for (const char* options : {"--version", "/A /J /X --version", "--version /?"}) {
     EXPECT_EQ(run_without_cpuid(options), version) << options;
     EXPECT_EQ(run_program_on(dump, MachineFacts{}, options), version) << options;
+  }
+  // The long options that act as slash options give those forms.
+  const CpuidDump conroe = test::load_dump("intel/intel-0006F6-conroe.txt");
+  MachineFacts facts;
+  DumpError error;
+  ASSERT_TRUE(dump_machine_facts(conroe, {}, facts, error)) << error.message;
+  const struct {
+    const char* long_form;
+    const char* slash_form;
+  } same[] = {
+      {"--verbose --no-clock", "/V /C"},
+      {"--extended --no-clock", "/E /C"},
+      {"--short", "/S"},
+      {"--frequency", "/F"},
+      {"--xml --no-clock", "/X /C"},
+      {"--json --no-clock", "/J /C"},
+      {"--prometheus", "/P"},
+      {"--dump", "/A"},
+      {"--debug", "/D"},
+      {"--registry-clock --verbose", "/R /V"},
+      {"--json /C --frobnicate", "/J /C"},
+  };
+  for (const auto& c : same) {
+    EXPECT_EQ(run_program_on(conroe, facts, c.long_form),
+              run_program_on(conroe, facts, c.slash_form))
+        << c.long_form;
   }
 }
 
