@@ -1,8 +1,10 @@
 #include "control/startup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/options.h"
@@ -57,7 +59,32 @@ void write_long_option_help(Output& out) {
   }
   write_text(out,
              "          --help          : Displays this help text and the long options.\r\n"
-             "          --version       : Displays the program's name and version.\r\n");
+             "          --version       : Displays the program's name and version.\r\n"
+             "          --require=ITEM[,ITEM...]\r\n");
+  // The text of --require, its words wrapped within 79 columns after the
+  // colon's column; the profiles come from their table.
+  std::string text =
+      "Checks each ITEM, a line each. Exit code 0 when every one is met, 1 when one "
+      "is not, 2 for an unknown ITEM. ITEM: x86-64, x86-64-v2, x86-64-v3, x86-64-v4, a flag "
+      "as /E lists it (avx2, sse4_2), or a profile:";
+  const std::span<const Profile> rows = profiles();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    text += std::string(" ") + rows[i].name + (i + 1 < rows.size() ? "," : ".");
+  }
+  std::string line = std::string(26, ' ') + ":";
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    end = end == std::string::npos ? text.size() : end;
+    const std::string word = text.substr(start, end - start);
+    if (line.size() + 1 + word.size() > 79) {
+      write_text(out, (line + kCrLf).c_str());
+      line = std::string(27, ' ');
+    }
+    line += " " + word;
+    start = end + 1;
+  }
+  write_text(out, (line + kCrLf).c_str());
 }
 
 constexpr const char* kRefusal =
@@ -121,7 +148,35 @@ void render(const Facts& facts, Output& out) {
     case ReportForm::metrics:
       report_prometheus(facts, out, build_texts().release_version);
       break;
+    case ReportForm::requirements:
+      report_requirements(facts, out);
+      break;
   }
+}
+
+// The exit codes of --require.
+constexpr int kEveryItemMet = 0;
+constexpr int kAnItemNotMet = 1;
+constexpr int kBadRequirementList = 2;
+
+// --require=LIST: each item checked, a line each; an unknown, empty or
+// blank item gives one message on standard error and nothing on standard
+// output.
+int check_requirements(RunContext& ctx, const std::string& list, Output& out) {
+  std::vector<RequirementItem> items;
+  std::string message;
+  if (!parse_requirements(list, items, message)) {
+    ConsoleOutput errors(ctx.platform, ConsoleOutput::Stream::standard_error);
+    write_text(errors, "tavrik32: ");
+    write_text(errors, message.c_str());
+    write_text(errors, kCrLf);
+    return kBadRequirementList;
+  }
+  const Facts facts = gather_requirement_facts(ctx, items);
+  render(facts, out);
+  const bool all_met = std::all_of(facts.requirements.begin(), facts.requirements.end(),
+                                   [](const RequirementResult& r) { return r.met; });
+  return all_met ? kEveryItemMet : kAnItemNotMet;
 }
 
 }  // namespace
@@ -146,6 +201,9 @@ int run_program(Platform& platform) {
     write_text(out, build_texts().release_version);
     write_text(out, kCrLf);
     return 0;
+  }
+  if (scan.require) {
+    return check_requirements(ctx, scan.require_list, out);
   }
 
   // The all-processor dump comes first and stands alone; then JSON and the

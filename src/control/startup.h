@@ -15,8 +15,10 @@ struct BuildTexts {
 // The texts this build was configured with.
 BuildTexts build_texts();
 
-// Runs the program on the platform and returns its exit code: 0 for every
-// run today, whatever it found.
+// Runs the program on the platform and returns its exit code: for
+// --require 0 when every item is met, 1 when one is not and 2 for a list
+// that names an unknown, empty or blank item; 0 for every other run,
+// whatever it found.
 int run_program(Platform& platform);
 
 }  // namespace tavrik

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "platform/text_bytes.h"
 
@@ -27,7 +28,7 @@ bool reaches(const ProcessorState& s, const FlagLeaf& at, uint32_t leaf7_subleav
   return at.leaf != 7 || at.subleaf <= leaf7_subleaves;
 }
 
-bool all_set(const ProcessorState& s, std::initializer_list<FeatureFlag> flags) {
+bool all_set(const ProcessorState& s, std::span<const FeatureFlag> flags) {
   for (const FeatureFlag& flag : flags) {
     if (!has_flag(s, flag)) {
       return false;
@@ -39,6 +40,51 @@ bool all_set(const ProcessorState& s, std::initializer_list<FeatureFlag> flags) 
 constexpr uint64_t kSseState = 1u << 1;
 constexpr uint64_t kAvxState = 1u << 2;
 constexpr uint64_t kAvx512State = 0x7u << 5;  // opmask, ZMM0-15 upper halves, ZMM16-31
+constexpr uint64_t kAmxState = 0x3u << 17;    // XTILECFG, XTILEDATA
+constexpr uint64_t kApxState = 1u << 19;
+
+// The flags each level adds, as glibc's get_isa_level tests them.
+using namespace flag;
+constexpr FeatureFlag kBaselineFlags[] = {kLm, kCmov, kCx8, kFpu, kFxsr, kMmx, kSse, kSse2};
+constexpr FeatureFlag kV2Flags[] = {kCx16, kLahfLm, kPopcnt, kPni, kSse41, kSse42, kSsse3};
+constexpr FeatureFlag kV3Flags[] = {kAvx, kAvx2, kBmi1, kBmi2, kF16c, kFma, kAbm, kMovbe};
+constexpr FeatureFlag kV4Flags[] = {kAvx512f, kAvx512bw, kAvx512cd, kAvx512dq, kAvx512vl};
+
+// The state a flag's instructions need: a name, or the beginning of names
+// ending in "*". The VEX-encoded instructions fault without the SSE and AVX
+// state, the EVEX-encoded ones without the AVX-512 state too.
+struct FlagState {
+  const char* name;
+  uint64_t bits;
+};
+// clang-format off
+constexpr FlagState kFlagStates[] = {
+    {"avx", kSseState | kAvxState},
+    {"avx2", kSseState | kAvxState},
+    {"avx_*", kSseState | kAvxState},  // avx_vnni, avx_ifma, avx_vnni_int8, ...
+    {"fma", kSseState | kAvxState},
+    {"fma4", kSseState | kAvxState},
+    {"f16c", kSseState | kAvxState},
+    {"xop", kSseState | kAvxState},
+    {"vaes", kSseState | kAvxState},
+    {"vpclmulqdq", kSseState | kAvxState},
+    {"sha512", kSseState | kAvxState},
+    {"sm3", kSseState | kAvxState},
+    {"sm4", kSseState | kAvxState},
+    {"avx512*", kSseState | kAvxState | kAvx512State},
+    {"avx10", kSseState | kAvxState | kAvx512State},
+    {"amx_*", kAmxState},
+    {"apx_*", kApxState},
+};
+// clang-format on
+
+bool names_flag(const FlagState& row, std::string_view name) {
+  const std::string_view pattern = row.name;
+  if (pattern.ends_with('*')) {
+    return name.starts_with(pattern.substr(0, pattern.size() - 1));
+  }
+  return name == pattern;
+}
 
 constexpr StateGroup kStateGroups[] = {
     {"x87", "x87", 1u << 0},
@@ -127,21 +173,43 @@ void read_extended_facts(RunContext& ctx) {
   ctx.state.extended = facts;
 }
 
+std::span<const FeatureFlag> level_flags(X86Level level) {
+  switch (level) {
+    case X86Level::none:
+      break;
+    case X86Level::baseline:
+      return kBaselineFlags;
+    case X86Level::v2:
+      return kV2Flags;
+    case X86Level::v3:
+      return kV3Flags;
+    case X86Level::v4:
+      return kV4Flags;
+  }
+  return {};
+}
+
+std::vector<const char*> missing_level_flags(const ProcessorState& s, X86Level level) {
+  std::vector<const char*> missing;
+  for (auto l = X86Level::baseline; l <= level; l = static_cast<X86Level>(uint8_t(l) + 1)) {
+    for (const FeatureFlag& flag : level_flags(l)) {
+      if (!has_flag(s, flag)) {
+        missing.push_back(flag.name);
+      }
+    }
+  }
+  return missing;
+}
+
 X86Level processor_level(const ProcessorState& s) {
-  using namespace flag;
-  if (!all_set(s, {kLm, kCmov, kCx8, kFpu, kFxsr, kMmx, kSse, kSse2})) {
-    return X86Level::none;
+  X86Level level = X86Level::none;
+  for (const X86Level next : {X86Level::baseline, X86Level::v2, X86Level::v3, X86Level::v4}) {
+    if (!all_set(s, level_flags(next))) {
+      break;
+    }
+    level = next;
   }
-  if (!all_set(s, {kCx16, kLahfLm, kPopcnt, kPni, kSse41, kSse42, kSsse3})) {
-    return X86Level::baseline;
-  }
-  if (!all_set(s, {kAvx, kAvx2, kBmi1, kBmi2, kF16c, kFma, kAbm, kMovbe})) {
-    return X86Level::v2;
-  }
-  if (!all_set(s, {kAvx512f, kAvx512bw, kAvx512cd, kAvx512dq, kAvx512vl})) {
-    return X86Level::v3;
-  }
-  return X86Level::v4;
+  return level;
 }
 
 X86Level usable_level(const ProcessorState& s) {
@@ -180,6 +248,19 @@ std::span<const StateGroup> state_groups() {
 
 bool state_enabled(const ExtendedFacts& facts, const StateGroup& group) {
   return xcr0_enables(facts, group.bits);
+}
+
+uint64_t required_state(const FeatureFlag& flag) {
+  for (const FlagState& row : kFlagStates) {
+    if (names_flag(row, flag.name)) {
+      return row.bits;
+    }
+  }
+  return 0;
+}
+
+bool state_bits_enabled(const ExtendedFacts& facts, uint64_t bits) {
+  return xcr0_enables(facts, bits);
 }
 
 Avx10 avx10_of(const ProcessorState& s) {

@@ -26,6 +26,7 @@ bool refines(ReportForm form) {
     case ReportForm::metrics:
       return true;
     case ReportForm::all_dump:
+    case ReportForm::requirements:
     case ReportForm::frequency:
     case ReportForm::debug:
       break;
@@ -37,7 +38,8 @@ bool refines(ReportForm form) {
 // one, where the processor has a time-stamp counter; /C leaves the clock
 // out of every form but /F.
 bool measures_speed(ReportForm form, OptionFlags options, bool tsc) {
-  if (!tsc || form == ReportForm::debug || form == ReportForm::all_dump) {
+  if (!tsc || form == ReportForm::debug || form == ReportForm::all_dump ||
+      form == ReportForm::requirements) {
     return false;
   }
   return form == ReportForm::frequency || !options.has(kCpuidOnly);
@@ -270,6 +272,26 @@ Facts gather_facts(RunContext& ctx, ReportForm form) {
   return gather_form_facts(ctx, form);
 }
 
+Facts gather_requirement_facts(RunContext& ctx, const std::vector<RequirementItem>& items) {
+  Facts f;
+  f.form = ReportForm::requirements;
+  f.options = ctx.options;
+  f.has_cpuid = ctx.platform.cpuid_supported();
+  if (!f.has_cpuid) {
+    for (const RequirementItem& item : items) {
+      f.requirements.push_back(unmet_requirement(item));
+    }
+    return f;
+  }
+  detect_processor(ctx);
+  f.ran.extended = true;
+  read_extended_facts(ctx);
+  for (const RequirementItem& item : items) {
+    f.requirements.push_back(check_requirement(ctx.state, item));
+  }
+  return f;
+}
+
 Facts gather_form_facts(RunContext& ctx, ReportForm form) {
   Facts f;
   f.form = form;
@@ -306,6 +328,7 @@ Facts gather_form_facts(RunContext& ctx, ReportForm form) {
     f.ran.extended = true;
     read_extended_facts(ctx);
     settle_extended_facts(f, s);
+    f.profiles = check_profiles(s);
   }
   if (speed_after_extended && measures_speed(form, f.options, tsc)) {
     f.ran.speed = true;

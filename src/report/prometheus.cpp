@@ -166,6 +166,14 @@ void report_prometheus(const Facts& f, Output& out_sink, const char* release_ver
            "Usable x86-64 level: 0 none, 1 baseline, 2 to 4 for v2 to v4.");
   add_sample(out, "tavrik32_x86_64_level", "", static_cast<uint64_t>(f.level));
 
+  add_help(out, "tavrik32_profile_met",
+           "Whether the processor could run the system of each profile: 1 when it meets it.");
+  for (const RequirementResult& r : f.profiles) {
+    std::string labels;
+    add_label(labels, "profile", label_value(r.item));
+    add_sample(out, "tavrik32_profile_met", labels, r.met ? 1 : 0);
+  }
+
   add_help(out, "tavrik32_feature", "The 21 features of the XML report, 1 when present.");
   const std::span<const Feature> table = feature_table();
   for (size_t i = 0; i < table.size(); ++i) {

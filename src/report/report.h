@@ -15,6 +15,8 @@ void report_xml(const Facts& facts, Output& out);        // /X
 void debug_dump(const Facts& facts, Output& out);        // /D
 void report_json(const Facts& facts, Output& out, const char* release_version);        // /J
 void report_prometheus(const Facts& facts, Output& out, const char* release_version);  // /P
+// --require: a line per item, "yes" or "no" and why.
+void report_requirements(const Facts& facts, Output& out);
 
 // /A: the leaves of every processor the process may use, with the system's
 // answers as replay settings, in the raw dump format that the replay tool

@@ -55,7 +55,8 @@ with open(schema_path, encoding="utf-8") as f:
 jsonschema.Draft202012Validator.check_schema(schema)
 validator = jsonschema.Draft202012Validator(schema)
 keys = ["program", "vendor", "model", "microarchitecture", "name", "signature", "microcode",
-        "clock_mhz", "counts", "survey", "core_kinds", "features", "isa", "caches", "hypervisor"]
+        "clock_mhz", "counts", "survey", "core_kinds", "features", "isa", "requirements", "caches",
+        "hypervisor"]
 
 failures = []
 documents = sorted(glob.glob(os.path.join(work, "out-*.json")))
@@ -137,6 +138,12 @@ mutants = {
     "an unknown state group": lambda d: d["isa"].update(os_state=["x87", "avx-512"]),
     "a flag named twice": lambda d: d["isa"].update(flags=["fpu", "fpu"]),
     "a vector length of 1024": lambda d: d["isa"].update(avx10={"version": 2, "vector_bits": [1024]}),
+    "a profile met with a flag missing": lambda d: d["requirements"][0].update(
+        met=True, missing=["popcnt"]),
+    "a profile not met with nothing missing": lambda d: d["requirements"][0].update(
+        met=False, missing=[]),
+    "no profile": lambda d: d.update(requirements=[]),
+    "a profile without its verdict": lambda d: d["requirements"][0].pop("met"),
 }
 for what, change in mutants.items():
     d = mutant(change)

@@ -36,7 +36,7 @@ trap 'rm -rf "$tmp"' EXIT
 head -c "$(wc -c < "$tmp/slash-help")" "$tmp/help" | cmp -s - "$tmp/slash-help" ||
   { echo "FAIL: --help does not begin with the /? text"; fail=1; }
 for option in --verbose --extended --short --frequency --xml --json --prometheus --dump --debug \
-  --no-clock --registry-clock --help --version; do
+  --no-clock --registry-clock --help --version --require=; do
   tail -c +"$(($(wc -c < "$tmp/slash-help") + 1))" "$tmp/help" | grep -q -- "$option" ||
     { echo "FAIL: --help does not name $option"; fail=1; }
 done
@@ -58,6 +58,35 @@ version /S --version
 version --version /?
 version --json --version
 CASES
+# --require: 0 when every item is met, 1 when one is not, 2 for an unknown
+# or empty item (one message on standard error, nothing on standard output).
+"$tavrik32" --require=x86-64 > "$tmp/out" 2> "$tmp/err"
+check "--require=x86-64: exit code" 0 $?
+check "--require=x86-64: output" "x86-64               : yes" "$(cat "$tmp/out")"
+"$tavrik32" --require=x86-64,3dnow > "$tmp/out" 2> "$tmp/err"
+check "--require=x86-64,3dnow: exit code" 1 $?
+check "--require=x86-64,3dnow: lines" 2 "$(wc -l < "$tmp/out")"
+for list in rhel-8 "" "rhel-9,"; do
+  "$tavrik32" "--require=$list" > "$tmp/out" 2> "$tmp/err"
+  check "--require=$list: exit code" 2 $?
+  check "--require=$list: standard output" "" "$(cat "$tmp/out")"
+  check "--require=$list: one message" 1 "$(wc -l < "$tmp/err")"
+  grep -q 'rhel-9, rhel-10, sles-16, windows-11-24h2' "$tmp/err" ||
+    { echo "FAIL: --require=$list: the message names no profiles: $(cat "$tmp/err")"; fail=1; }
+done
+# The replay passes the code on; its own exit 2 for a bad dump stays.
+while read -r expected dump list; do
+  "$replay" "$dumps/$dump" "--require=$list" > "$tmp/out" 2> "$tmp/err"
+  check "replay $dump --require=$list: exit code" "$expected" $?
+done << 'CASES'
+0 intel/intel-0B0671-raptorlake.txt x86-64-v3,rhel-10
+1 intel/intel-0B0671-raptorlake.txt x86-64-v4
+1 intel/intel-0006F6-conroe.txt windows-11-24h2
+2 intel/intel-0006F6-conroe.txt windows-11
+CASES
+"$replay" "$tmp/none.txt" --require=x86-64 > "$tmp/out" 2> "$tmp/err"
+check "replay of a missing dump with --require: exit code" 2 $?
+
 # The long options act as their slash options.
 while IFS='|' read -r long slash; do
   # shellcheck disable=SC2086

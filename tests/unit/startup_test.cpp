@@ -70,7 +70,14 @@ TEST(Startup, LongOptions) {
       "          --registry-clock: /R\r\n"
       "          --help          : Displays this help text and the long "
       "options.\r\n"
-      "          --version       : Displays the program's name and version.\r\n";
+      "          --version       : Displays the program's name and version.\r\n"
+      "          --require=ITEM[,ITEM...]\r\n"
+      "                          : Checks each ITEM, a line each. Exit code 0 when\r\n"
+      "                            every one is met, 1 when one is not, 2 for an\r\n"
+      "                            unknown ITEM. ITEM: x86-64, x86-64-v2, x86-64-v3,\r\n"
+      "                            x86-64-v4, a flag as /E lists it (avx2, sse4_2), or\r\n"
+      "                            a profile: rhel-9, rhel-10, sles-16,\r\n"
+      "                            windows-11-24h2.\r\n";
   const std::string version = "tavrik32 1.0.0\r\n";
   const CpuidDump dump = make_dump({{0, 0, vendor_leaf(1, "GenuineIntel")}});
   for (const char* options : {"--help", "/X --help", "\"--help\" --version", "--json --help"}) {
