@@ -7,34 +7,11 @@
 
 namespace tavrik {
 
-ConsoleOutput::ConsoleOutput(Platform& platform, Stream stream)
-    : platform_(platform),
-      stream_(stream),
-      lf_line_ends_(platform.host_system() == HostSystem::linux_kernel) {}
-
-ConsoleOutput::~ConsoleOutput() {
-  if (cr_waiting_) {
-    forward("\r", 1);
-  }
-}
-
-void ConsoleOutput::forward(const char* data, size_t length) {
-  if (stream_ == Stream::standard_error) {
-    platform_.write_stderr(data, length);
-  } else {
-    platform_.write_stdout(data, length);
-  }
-}
-
-void ConsoleOutput::write(const char* data, size_t length) {
-  if (!lf_line_ends_) {
-    forward(data, length);
-    return;
-  }
-  if (length == 0) {
-    return;  // a CR that waits goes on waiting
-  }
+std::string LfLineEnds::convert(const char* data, size_t length) {
   std::string piece;
+  if (length == 0) {
+    return piece;  // a CR that waits goes on waiting
+  }
   piece.reserve(length + 1);
   if (cr_waiting_) {
     cr_waiting_ = false;
@@ -54,9 +31,45 @@ void ConsoleOutput::write(const char* data, size_t length) {
     }
     piece += data[i];
   }
-  if (!piece.empty()) {
-    forward(piece.data(), piece.size());
+  return piece;
+}
+
+std::string LfLineEnds::finish() {
+  const bool waiting = cr_waiting_;
+  cr_waiting_ = false;
+  return waiting ? "\r" : "";
+}
+
+ConsoleOutput::ConsoleOutput(Platform& platform, Stream stream)
+    : platform_(platform),
+      stream_(stream),
+      lf_line_ends_(platform.host_system() == HostSystem::linux_kernel) {}
+
+ConsoleOutput::~ConsoleOutput() {
+  forward(converter_.finish());
+}
+
+void ConsoleOutput::forward(const std::string& piece) {
+  if (piece.empty()) {
+    return;
   }
+  if (stream_ == Stream::standard_error) {
+    platform_.write_stderr(piece.data(), piece.size());
+  } else {
+    platform_.write_stdout(piece.data(), piece.size());
+  }
+}
+
+void ConsoleOutput::write(const char* data, size_t length) {
+  if (!lf_line_ends_) {
+    if (stream_ == Stream::standard_error) {
+      platform_.write_stderr(data, length);
+    } else {
+      platform_.write_stdout(data, length);
+    }
+    return;
+  }
+  forward(converter_.convert(data, length));
 }
 
 void write_text(Output& out, const char* text) {

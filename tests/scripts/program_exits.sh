@@ -254,4 +254,31 @@ run_error "no dump" "no dump file" --os=6.1
 
 "$replay" --os=5.1 --wow64=0 --clock-mhz=2400 "$dumps/intel/intel-0206A7-sandybridge.txt" /S /C > "$tmp/out"
 check "replay of a real dump" 0 $?
+# --diff FILE1 FILE2: 0 when the two machines do not differ, 1 when they do,
+# 2 for a bad dump or a command line of another form. The guest is the Zen 4
+# dump with its AVX-512 bits (leaf 7 EBX) cleared and the hypervisor bit set.
+raphael=$dumps/amd/amd-A60F12-raphael.txt
+sed -e 's/ecx=0x7ef8320b/ecx=0xfef8320b/' -e 's/ebx=0xf1bf97a9/ebx=0x219c97a9/' "$raphael" \
+  > "$tmp/guest.txt"
+"$replay" --diff "$raphael" "$raphael" > "$tmp/out" 2> "$tmp/err"
+check "--diff of a dump with itself: exit code" 0 $?
+check "--diff of a dump with itself: stderr" "" "$(cat "$tmp/err")"
+"$replay" --diff "$raphael" "$tmp/guest.txt" > "$tmp/out" 2> "$tmp/err"
+check "--diff of host and guest: exit code" 1 $?
+check "--diff of host and guest: the guest's level" " x86-64 level        : x86-64-v3" \
+  "$(grep '^ x86-64 level' "$tmp/out" | tail -1)"
+check "--diff of host and guest: only the guest" " only in FILE2       : hypervisor" \
+  "$(grep '^ only in FILE2' "$tmp/out")"
+grep -q '^ only in FILE1       : avx512f avx512dq avx512ifma avx512cd avx512bw avx512vl$' \
+  "$tmp/out" || { echo "FAIL: --diff: the host's AVX-512 flags: $(cat "$tmp/out")"; fail=1; }
+! grep -q $'\r' "$tmp/out" || { echo "FAIL: --diff writes CR"; fail=1; }
+run_error "--diff with a missing dump" "$tmp/none.txt: cannot open the dump file" \
+  --diff "$raphael" "$tmp/none.txt"
+run_error "--diff with a bad dump" "$tmp/bad.txt:2" --diff "$tmp/bad.txt" "$raphael"
+run_error "--diff with one dump" "--diff takes two dump files" --diff "$raphael"
+run_error "--diff with three dumps" "--diff takes two dump files" --diff "$raphael" "$raphael" \
+  "$raphael"
+run_error "--diff with a setting" "--diff takes two dump files" --os=6.1 --diff "$raphael" \
+  "$raphael"
+
 exit $fail
