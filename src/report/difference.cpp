@@ -32,14 +32,7 @@ void write_side(const Facts& f, const char* side, const std::string& name, Outpu
   write_text(out, " CPU Vendor and Model: ");
   write_vendor_and_model(out, f, NameForm::long_form);
   write_text(out, kCrLf);
-  write_text(out, " CPU-ID Vendor string: ");
-  write_bytes(out, f.vendor_string.data(), f.vendor_string.size());
-  write_text(out, kCrLf);
-  if (f.name_present) {
-    write_text(out, " CPU-ID Name string  : ");
-    write_bytes(out, f.name.data(), f.name.size());
-    write_text(out, kCrLf);
-  }
+  write_cpuid_string_lines(out, f);
   write_wrapped_line(out, "x86-64 level", level_or_none(f.level), BreakAt::blank);
   write_wrapped_line(out, "Processor's level", level_or_none(f.processor_level), BreakAt::blank);
   write_wrapped_line(out, "OS-enabled state", os_state_text(f), BreakAt::blank);

@@ -2,9 +2,9 @@
 // platform or runs a detection step.
 #pragma once
 
-#include "core/console.h"
 #include <string>
 
+#include "core/console.h"
 #include "facts/difference.h"
 #include "facts/facts.h"
 
@@ -24,8 +24,7 @@ void report_requirements(const Facts& facts, Output& out);
 // tavrik32-replay --diff: the two machines' facts and what differs, the
 // files named as given.
 void report_difference(const Facts& first, const Facts& second, const MachineDifference& d,
-                       const std::string& first_name, const std::string& second_name,
-                       Output& out);
+                       const std::string& first_name, const std::string& second_name, Output& out);
 
 // /A: the leaves of every processor the process may use, with the system's
 // answers as replay settings, in the raw dump format that the replay tool

@@ -143,6 +143,17 @@ void write_wrapped_line(Output& out_sink, const char* label, const std::string& 
   write_bytes(out_sink, out.data(), out.size());
 }
 
+void write_cpuid_string_lines(Output& out, const Facts& f) {
+  write_text(out, " CPU-ID Vendor string: ");
+  write_bytes(out, f.vendor_string.data(), f.vendor_string.size());
+  write_text(out, kCrLf);
+  if (f.name_present) {
+    write_text(out, " CPU-ID Name string  : ");
+    write_bytes(out, f.name.data(), f.name.size());
+    write_text(out, kCrLf);
+  }
+}
+
 std::string level_text(const Facts& f) {
   if (f.processor_level == X86Level::none) {
     return "None (a 32-bit processor)";

@@ -32,6 +32,10 @@ bool write_clock_failure(Output& out, ClockOutcome outcome);
 // that is not recognised. No line end.
 void write_vendor_and_model(Output& out, const Facts& facts, NameForm form);
 
+// The "CPU-ID Vendor string" line, and the "CPU-ID Name string" line where
+// the processor has a name text.
+void write_cpuid_string_lines(Output& out, const Facts& facts);
+
 // "Processors surveyed": the survey's count of the operating system's.
 std::string survey_text(const Facts& facts);
 

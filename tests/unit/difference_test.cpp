@@ -35,13 +35,8 @@ struct Diff {
 };
 
 Diff diff_of(const CpuidDump& first, const CpuidDump& second) {
-  MachineFacts first_facts;
-  MachineFacts second_facts;
-  DumpError error;
-  EXPECT_TRUE(dump_machine_facts(first, {}, first_facts, error)) << error.message;
-  EXPECT_TRUE(dump_machine_facts(second, {}, second_facts, error)) << error.message;
-  SimulatedPlatform a(first, first_facts);
-  SimulatedPlatform b(second, second_facts);
+  SimulatedPlatform a(first, test::replay_facts(first));
+  SimulatedPlatform b(second, test::replay_facts(second));
   Diff d;
   d.code = run_difference(a, "host.txt", b, "guest.txt", d.text);
   return d;

@@ -140,6 +140,16 @@ inline SurveyedProcessor surveyed_processor(uint32_t number, uint8_t apic_id) {
   return p;
 }
 
+// The machine that tavrik32-replay makes of a dump: its defaults, its
+// settings line, then `settings`.
+inline MachineFacts replay_facts(const CpuidDump& dump,
+                                 const std::vector<std::string>& settings = {}) {
+  MachineFacts facts;
+  DumpError error;
+  EXPECT_TRUE(dump_machine_facts(dump, settings, facts, error)) << error.message;
+  return facts;
+}
+
 // Runs the whole program and returns everything it wrote.
 inline std::string run_program_on(const CpuidDump& dump, const MachineFacts& facts,
                                   const std::string& options) {

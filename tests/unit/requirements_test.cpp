@@ -22,10 +22,7 @@ struct RunResult {
 RunResult run_on(const char* dump_file, const std::vector<std::string>& settings,
                  const std::string& options) {
   const CpuidDump dump = test::load_dump(dump_file);
-  MachineFacts facts;
-  DumpError error;
-  EXPECT_TRUE(dump_machine_facts(dump, settings, facts, error)) << error.message;
-  SimulatedPlatform platform(dump, facts, options);
+  SimulatedPlatform platform(dump, test::replay_facts(dump, settings), options);
   RunResult run;
   run.code = run_program(platform);
   run.out = platform.output();
@@ -193,9 +190,7 @@ TEST(Require, PrecedenceAndOtherRuns) {
 // The Linux build writes the lines and the message with LF.
 TEST(Require, LinuxLineEnds) {
   const CpuidDump dump = test::load_dump(kNehalem);
-  MachineFacts facts;
-  DumpError error;
-  ASSERT_TRUE(dump_machine_facts(dump, {}, facts, error));
+  MachineFacts facts = test::replay_facts(dump);
   facts.system = HostSystem::linux_kernel;
   SimulatedPlatform met(dump, facts, "--require=rhel-9");
   EXPECT_EQ(run_program(met), 0);

@@ -90,9 +90,7 @@ TEST(Startup, LongOptions) {
   }
   // The long options that act as slash options give those forms.
   const CpuidDump conroe = test::load_dump("intel/intel-0006F6-conroe.txt");
-  MachineFacts facts;
-  DumpError error;
-  ASSERT_TRUE(dump_machine_facts(conroe, {}, facts, error)) << error.message;
+  const MachineFacts facts = test::replay_facts(conroe);
   const struct {
     const char* long_form;
     const char* slash_form;
