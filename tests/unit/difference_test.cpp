@@ -47,8 +47,12 @@ TEST(Diff, HostAndGuest) {
   const Diff d = diff_of(host, guest_of(host));
   EXPECT_EQ(d.code, 1);
   EXPECT_EQ(d.text.find('\r'), std::string::npos);
+  // The model text as the standard report gives it (a build without the
+  // added tables has its own).
+  const std::string verbose = test::run_program_on(host, test::replay_facts(host), "/V /C");
   const std::string side =
-      " CPU Vendor and Model: AMD Ryzen 5/7/9 7000 series, EPYC 4004 6-16-Core B2-rev.\n"
+      " CPU Vendor and Model: " + test::line_after(verbose, " CPU Vendor and Model: ") +
+      "\n"
       " CPU-ID Vendor string: AuthenticAMD\n"
       " CPU-ID Name string  : AMD Ryzen 5 7600X 6-Core Processor             \n";
   EXPECT_EQ(d.text,
