@@ -3,6 +3,7 @@
 //
 //   tavrik32-replay [SETTING...] DUMPFILE [OPTION...]
 //   tavrik32-replay --tables
+//   tavrik32-replay --diff FILE1 FILE2
 //   tavrik32-replay --help
 #include <fcntl.h>
 #include <signal.h>
@@ -84,6 +85,28 @@ bool read_dump_file(const std::string& path, std::string& text, std::string& mes
   return true;
 }
 
+// The machine of a dump file: the dump, and its facts after its settings
+// line and then `settings`; false with the message of a refusal.
+bool load_machine(const std::string& path, const std::vector<std::string>& settings,
+                  tavrik::CpuidDump& dump, tavrik::MachineFacts& facts, std::string& message) {
+  std::string text;
+  if (!read_dump_file(path, text, message)) {
+    return false;
+  }
+  tavrik::DumpError error;
+  if (!tavrik::parse_cpuid_dump(text, dump, error)) {
+    const std::string where = error.line == 0 ? path : path + ":" + std::to_string(error.line);
+    message = where + ": " + error.message;
+    return false;
+  }
+  if (!tavrik::dump_machine_facts(dump, settings, facts, error)) {
+    message = error.line == 0 ? error.message
+                              : path + ":" + std::to_string(error.line) + ": " + error.message;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,22 +126,25 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::string text;
-  if (!read_dump_file(request.dump_file, text, message)) {
+  tavrik::CpuidDump dump;
+  tavrik::MachineFacts facts;
+  if (!load_machine(request.dump_file, request.settings, dump, facts, message)) {
     return fail(message);
   }
-  tavrik::CpuidDump dump;
-  tavrik::DumpError error;
-  if (!tavrik::parse_cpuid_dump(text, dump, error)) {
-    const std::string where =
-        error.line == 0 ? request.dump_file : request.dump_file + ":" + std::to_string(error.line);
-    return fail(where + ": " + error.message);
-  }
-  tavrik::MachineFacts facts;
-  if (!tavrik::dump_machine_facts(dump, request.settings, facts, error)) {
-    return fail(error.line == 0
-                    ? error.message
-                    : request.dump_file + ":" + std::to_string(error.line) + ": " + error.message);
+  if (request.diff) {
+    // Each dump's settings line applies to its own machine.
+    tavrik::CpuidDump second_dump;
+    tavrik::MachineFacts second_facts;
+    if (!load_machine(request.second_dump_file, {}, second_dump, second_facts, message)) {
+      return fail(message);
+    }
+    tavrik::SimulatedPlatform first(std::move(dump), std::move(facts));
+    tavrik::SimulatedPlatform second(std::move(second_dump), std::move(second_facts));
+    std::string report;
+    const int code =
+        tavrik::run_difference(first, request.dump_file, second, request.second_dump_file, report);
+    write_stdout(report);
+    return code;
   }
   tavrik::SimulatedPlatform platform(std::move(dump), std::move(facts), request.option_text);
   const int code = tavrik::run_program(platform);

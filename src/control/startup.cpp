@@ -1,6 +1,10 @@
 #include "control/startup.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/options.h"
@@ -34,6 +38,54 @@ constexpr const char* kHelpText =
     "          /P      : Prometheus mode, metrics for a textfile collector\r\n"
     "          /? or /H: Displays this help text.\r\n"
     " Example: TAVRIK32 /S /C - Short display of CPU type only, no MHz.\r\n";
+
+// The block that --help writes after the help text: the long options, two
+// to a line, then the whole-argument options that end the run.
+void write_long_option_help(Output& out) {
+  write_text(out, "         Long options, whole arguments:\r\n");
+  const std::span<const LongOption> options = long_options();
+  for (size_t i = 0; i < options.size(); ++i) {
+    std::string entry = options[i].name;
+    entry.resize(16, ' ');
+    entry += std::string(": /") + option_letter(options[i].bit);
+    if (i % 2 == 0) {
+      write_text(out, "          ");
+      entry.resize(i + 1 < options.size() ? 26 : entry.size(), ' ');
+    }
+    write_text(out, entry.c_str());
+    if (i % 2 == 1 || i + 1 == options.size()) {
+      write_text(out, kCrLf);
+    }
+  }
+  write_text(out,
+             "          --help          : Displays this help text and the long options.\r\n"
+             "          --version       : Displays the program's name and version.\r\n"
+             "          --require=ITEM[,ITEM...]\r\n");
+  // The text of --require, its words wrapped within 79 columns after the
+  // colon's column; the profiles come from their table.
+  std::string text =
+      "Checks each ITEM, a line each. Exit code 0 when every one is met, 1 when one "
+      "is not, 2 for an unknown ITEM. ITEM: x86-64, x86-64-v2, x86-64-v3, x86-64-v4, a flag "
+      "as /E lists it (avx2, sse4_2), or a profile:";
+  const std::span<const Profile> rows = profiles();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    text += std::string(" ") + rows[i].name + (i + 1 < rows.size() ? "," : ".");
+  }
+  std::string line = std::string(26, ' ') + ":";
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    end = end == std::string::npos ? text.size() : end;
+    const std::string word = text.substr(start, end - start);
+    if (line.size() + 1 + word.size() > 79) {
+      write_text(out, (line + kCrLf).c_str());
+      line = std::string(27, ' ');
+    }
+    line += " " + word;
+    start = end + 1;
+  }
+  write_text(out, (line + kCrLf).c_str());
+}
 
 constexpr const char* kRefusal =
     " ERROR: This CPU is not supported by TAVRIK32. Use TAVRIK instead.\r\n\a";
@@ -96,7 +148,35 @@ void render(const Facts& facts, Output& out) {
     case ReportForm::metrics:
       report_prometheus(facts, out, build_texts().release_version);
       break;
+    case ReportForm::requirements:
+      report_requirements(facts, out);
+      break;
   }
+}
+
+// The exit codes of --require.
+constexpr int kEveryItemMet = 0;
+constexpr int kAnItemNotMet = 1;
+constexpr int kBadRequirementList = 2;
+
+// --require=LIST: each item checked, a line each; an unknown, empty or
+// blank item gives one message on standard error and nothing on standard
+// output.
+int check_requirements(RunContext& ctx, const std::string& list, Output& out) {
+  std::vector<RequirementItem> items;
+  std::string message;
+  if (!parse_requirements(list, items, message)) {
+    ConsoleOutput errors(ctx.platform, ConsoleOutput::Stream::standard_error);
+    write_text(errors, "tavrik32: ");
+    write_text(errors, message.c_str());
+    write_text(errors, kCrLf);
+    return kBadRequirementList;
+  }
+  const Facts facts = gather_requirement_facts(ctx, items);
+  render(facts, out);
+  const bool all_met = std::all_of(facts.requirements.begin(), facts.requirements.end(),
+                                   [](const RequirementResult& r) { return r.met; });
+  return all_met ? kEveryItemMet : kAnItemNotMet;
 }
 
 }  // namespace
@@ -110,6 +190,9 @@ int run_program(Platform& platform) {
   if (scan.help) {
     write_banner(out);
     write_text(out, kHelpText);
+    if (scan.long_help) {
+      write_long_option_help(out);
+    }
     return 0;
   }
   // --version: one line, the program's name and its whole release version.
@@ -118,6 +201,9 @@ int run_program(Platform& platform) {
     write_text(out, build_texts().release_version);
     write_text(out, kCrLf);
     return 0;
+  }
+  if (scan.require) {
+    return check_requirements(ctx, scan.require_list, out);
   }
 
   // The all-processor dump comes first and stands alone; then JSON and the

@@ -2,6 +2,8 @@
 // detection in its fixed order, and one report.
 #pragma once
 
+#include <string>
+
 #include "platform/platform.h"
 
 namespace tavrik {
@@ -15,8 +17,16 @@ struct BuildTexts {
 // The texts this build was configured with.
 BuildTexts build_texts();
 
-// Runs the program on the platform and returns its exit code: 0 for every
-// run today, whatever it found.
+// Runs the program on the platform and returns its exit code: for
+// --require 0 when every item is met, 1 when one is not and 2 for a list
+// that names an unknown, empty or blank item; 0 for every other run,
+// whatever it found.
 int run_program(Platform& platform);
+
+// tavrik32-replay --diff: the two machines' extended facts (without the
+// clock) and what differs between them, as a text with LF line ends; the
+// exit code 0 when nothing differs, 1 when something does.
+int run_difference(Platform& first, const std::string& first_name, Platform& second,
+                   const std::string& second_name, std::string& text);
 
 }  // namespace tavrik

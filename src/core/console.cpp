@@ -1,10 +1,76 @@
 #include "core/console.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/text_bytes.h"
 
 namespace tavrik {
+
+std::string LfLineEnds::convert(const char* data, size_t length) {
+  std::string piece;
+  if (length == 0) {
+    return piece;  // a CR that waits goes on waiting
+  }
+  piece.reserve(length + 1);
+  if (cr_waiting_) {
+    cr_waiting_ = false;
+    if (data[0] != '\n') {
+      piece += '\r';  // a CR alone stays
+    }
+  }
+  for (size_t i = 0; i < length; ++i) {
+    if (data[i] == '\r') {
+      if (i + 1 == length) {
+        cr_waiting_ = true;
+        break;
+      }
+      if (data[i + 1] == '\n') {
+        continue;  // the CR of a CR LF
+      }
+    }
+    piece += data[i];
+  }
+  return piece;
+}
+
+std::string LfLineEnds::finish() {
+  const bool waiting = cr_waiting_;
+  cr_waiting_ = false;
+  return waiting ? "\r" : "";
+}
+
+ConsoleOutput::ConsoleOutput(Platform& platform, Stream stream)
+    : platform_(platform),
+      stream_(stream),
+      lf_line_ends_(platform.os_family() == OsFamily::linux_build) {}
+
+ConsoleOutput::~ConsoleOutput() {
+  forward(converter_.finish());
+}
+
+void ConsoleOutput::forward(const std::string& piece) {
+  if (piece.empty()) {
+    return;
+  }
+  if (stream_ == Stream::standard_error) {
+    platform_.write_stderr(piece.data(), piece.size());
+  } else {
+    platform_.write_stdout(piece.data(), piece.size());
+  }
+}
+
+void ConsoleOutput::write(const char* data, size_t length) {
+  if (!lf_line_ends_) {
+    if (stream_ == Stream::standard_error) {
+      platform_.write_stderr(data, length);
+    } else {
+      platform_.write_stdout(data, length);
+    }
+    return;
+  }
+  forward(converter_.convert(data, length));
+}
 
 void write_text(Output& out, const char* text) {
   write_bytes(out, text, std::strlen(text));

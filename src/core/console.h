@@ -1,11 +1,13 @@
 // Console output primitives. Every byte tavrik32 prints goes through these
 // into an output sink; the console's sink hands each piece to the platform
 // at once (no buffering), and none adds a line end: callers write CR LF
-// themselves.
+// themselves, which the console's sink writes as the host system writes a
+// line end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -20,14 +22,56 @@ class Output {
   virtual void write(const char* data, size_t length) = 0;
 };
 
-// Standard output, through the platform.
-class ConsoleOutput final : public Output {
+// Linux's line ends for a stream written in pieces: every CR LF becomes LF,
+// also where a CR ends one piece and its LF begins the next (such a CR waits
+// for the next piece, or for the end of the stream).
+class LfLineEnds {
  public:
-  explicit ConsoleOutput(Platform& platform) : platform_(platform) {}
-  void write(const char* data, size_t length) override { platform_.write_stdout(data, length); }
+  // The piece as it is to be written.
+  std::string convert(const char* data, size_t length);
+  // What still waits at the end of the stream: a CR, or nothing.
+  std::string finish();
 
  private:
+  bool cr_waiting_ = false;
+};
+
+// Standard output or standard error, through the platform, with the host
+// system's line ends: on Windows the bytes as they are; on Linux every CR
+// LF becomes LF.
+class ConsoleOutput final : public Output {
+ public:
+  enum class Stream : uint8_t { standard_output, standard_error };
+  explicit ConsoleOutput(Platform& platform, Stream stream = Stream::standard_output);
+  // Writes a CR that still waits.
+  ~ConsoleOutput() override;
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
+  void write(const char* data, size_t length) override;
+
+ private:
+  void forward(const std::string& piece);
+
   Platform& platform_;
+  Stream stream_;
+  bool lf_line_ends_;
+  LfLineEnds converter_;
+};
+
+// A text in memory, written with LF line ends: the replay tool's own
+// reports.
+class LfTextOutput final : public Output {
+ public:
+  void write(const char* data, size_t length) override {
+    text_ += converter_.convert(data, length);
+  }
+  // The whole text, a waiting CR included.
+  std::string text() { return text_ + converter_.finish(); }
+
+ private:
+  std::string text_;
+  LfLineEnds converter_;
 };
 
 // The bytes of a NUL-terminated text, up to (not including) the NUL.

@@ -1,6 +1,7 @@
 #include "core/options.h"
 
-#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace tavrik {
 
@@ -17,70 +18,103 @@ constexpr OptionLetter kOptionLetters[] = {
     {'J', kJson},          {'E', kExtended},  {'P', kPrometheus},
 };
 
+// The long options that act as their slash options, as the help text lists
+// them.
+// clang-format off
+constexpr LongOption kLongOptions[] = {
+    {"--verbose", kVerbose},
+    {"--extended", kExtended},
+    {"--short", kShortDisplay},
+    {"--frequency", kFrequencyOnly},
+    {"--xml", kXml},
+    {"--json", kJson},
+    {"--prometheus", kPrometheus},
+    {"--dump", kAllDump},
+    {"--debug", kDebugMode},
+    {"--no-clock", kCpuidOnly},
+    {"--registry-clock", kRegistrySpeed},
+};
+// clang-format on
+
 constexpr char kHelpQuestionMark = 0x1F;  // "?" with bit 5 cleared
+constexpr std::string_view kRequire = "--require";
 
 bool is_argument_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-enum class LongOption { none, help, version };
-
-// The long option an argument's characters (quotes removed) are exactly.
-LongOption long_option(const char* word, size_t length) {
-  const auto is = [&](const char* name) {
-    return std::strlen(name) == length && std::memcmp(word, name, length) == 0;
-  };
-  if (is("--help")) {
-    return LongOption::help;
+// The argument that begins at `p` (after its blanks), quotes removed, and
+// where the next one may begin. A quoted blank is part of an argument.
+std::string next_argument(const char*& p) {
+  std::string word;
+  bool quoted = false;
+  for (; *p != '\0' && (quoted || !is_argument_blank(*p)); ++p) {
+    if (*p == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    word += *p;
   }
-  if (is("--version")) {
-    return LongOption::version;
-  }
-  return LongOption::none;
+  return word;
 }
 
-// The first argument of the text that is a long option, and where it begins
-// in the text (after a blank, or at the text's start); the text's end with
-// none. A quoted blank is part of an argument; the quotes are not.
-LongOption first_long_option(const char* text, const char*& start) {
-  const char* p = text;
-  while (true) {
-    while (is_argument_blank(*p)) {
-      ++p;
-    }
-    start = p;
-    if (*p == '\0') {
-      return LongOption::none;
-    }
-    char word[16];  // longer than either long option: the rest is only counted
-    size_t length = 0;
-    bool quoted = false;
-    for (; *p != '\0' && (quoted || !is_argument_blank(*p)); ++p) {
-      if (*p == '"') {
-        quoted = !quoted;
-        continue;
-      }
-      if (length < sizeof word) {
-        word[length] = *p;
-      }
-      ++length;
-    }
-    const LongOption found = length <= sizeof word ? long_option(word, length) : LongOption::none;
-    if (found != LongOption::none) {
-      return found;
+// Reads one argument: sets the bit of a long option, and says whether the
+// argument ends the scan (--help, --version, --require).
+bool read_long_option(const std::string& word, OptionScan& scan) {
+  if (word == "--help") {
+    scan.help = true;
+    scan.long_help = true;
+    return true;
+  }
+  if (word == "--version") {
+    scan.version = true;
+    return true;
+  }
+  if (word == kRequire || word.starts_with(std::string(kRequire) + "=")) {
+    scan.require = true;
+    scan.require_list = word.size() > kRequire.size() ? word.substr(kRequire.size() + 1) : "";
+    return true;
+  }
+  for (const LongOption& option : kLongOptions) {
+    if (word == option.name) {
+      scan.flags.bits = static_cast<uint16_t>(scan.flags.bits | option.bit);
     }
   }
+  return false;
 }
 
 }  // namespace
 
+std::span<const LongOption> long_options() {
+  return kLongOptions;
+}
+
+char option_letter(OptionBit bit) {
+  for (const OptionLetter& option : kOptionLetters) {
+    if (option.bit == bit) {
+      return option.letter;
+    }
+  }
+  return '?';
+}
+
 OptionScan scan_options(const char* text) {
+  OptionScan words;
+  // The arguments up to the first that ends the scan, which stands after a
+  // blank (or at the text's start), so that no "/" before it consumes its
+  // first character; an argument of its kind holds no "/" itself.
+  const char* end = text;
+  for (const char* p = text;;) {
+    while (is_argument_blank(*p)) {
+      ++p;
+    }
+    end = p;
+    if (*p == '\0' || read_long_option(next_argument(p), words)) {
+      break;
+    }
+  }
+  // The slash options, up to that argument.
   OptionScan scan;
-  // The slash options are scanned up to the first long option, which ends
-  // the scan where it stands. It begins after a blank, so no "/" before it
-  // consumes its first character, and it holds no "/" itself.
-  const char* end = nullptr;
-  const LongOption long_found = first_long_option(text, end);
   for (const char* p = text; p < end; ++p) {
     if (*p != '/') {
       continue;
@@ -101,9 +135,8 @@ OptionScan scan_options(const char* text) {
       }
     }
   }
-  scan.help = long_found == LongOption::help;
-  scan.version = long_found == LongOption::version;
-  return scan;
+  words.flags.bits = static_cast<uint16_t>(words.flags.bits | scan.flags.bits);
+  return words;
 }
 
 const char* skip_program_name(const char* command_line) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 
 namespace tavrik {
 
@@ -27,18 +29,37 @@ struct OptionFlags {
 
 struct OptionScan {
   OptionFlags flags;
-  bool help = false;     // /?, /H or --help: banner and help text, then the run ends
-  bool version = false;  // --version: the program's name and version, then the run ends
+  bool help = false;       // /?, /H or --help: banner and help text, then the run ends
+  bool long_help = false;  // --help: the help text's block of long options follows it
+  bool version = false;    // --version: the program's name and version, then the run ends
+  // --require=LIST: the checks of the list's items, then the run ends with
+  // their verdict as the exit code. "--require" without "=" names no item.
+  bool require = false;
+  std::string require_list;  // the text after "--require=", quotes removed
 };
+
+// A long option that acts as its slash option: it sets the option's bit and
+// the scan goes on.
+struct LongOption {
+  const char* name;  // "--verbose"
+  OptionBit bit;
+};
+
+// The long options, in the order the help text lists them.
+std::span<const LongOption> long_options();
+
+// The letter of an option bit ('V' for kVerbose).
+char option_letter(OptionBit bit);
 
 // Scans the option text (the command line after the program's own name).
 // Each "/" consumes the character after it; that character, upper-cased by
-// clearing bit 5, selects an option. An argument that is exactly "--help" or
-// "--version" is one too; the text is split into arguments as the Windows C
-// runtime splits a command line, simplified: blanks and tabs separate them,
-// a double quote begins or ends a quoted part in which they do not, and the
-// quotes are no part of the argument ("--help" in quotes is --help).
-// Anything else is ignored. /?, /H, --help and --version each end the scan:
+// clearing bit 5, selects an option. An argument that is exactly a long
+// option ("--verbose") sets its option as well. The text is split into
+// arguments as the Windows C runtime splits a command line, simplified:
+// blanks and tabs separate them, a double quote begins or ends a quoted
+// part in which they do not, and the quotes are no part of the argument
+// ("--json" in quotes is --json). Anything else is ignored. /?, /H and the
+// arguments "--help", "--version" and "--require=LIST" each end the scan:
 // the first of them in the text wins.
 OptionScan scan_options(const char* text);
 

@@ -36,7 +36,7 @@ bool reaches(const ProcessorState& s, const FlagLeaf& at, uint32_t leaf7_subleav
   return at.leaf != 7 || at.subleaf <= leaf7_subleaves;
 }
 
-bool all_set(const ProcessorState& s, std::initializer_list<FeatureFlag> flags) {
+bool all_set(const ProcessorState& s, std::span<const FeatureFlag> flags) {
   for (const FeatureFlag& flag : flags) {
     if (!has_flag(s, flag)) {
       return false;
@@ -48,6 +48,60 @@ bool all_set(const ProcessorState& s, std::initializer_list<FeatureFlag> flags) 
 constexpr uint64_t kSseState = 1u << 1;
 constexpr uint64_t kAvxState = 1u << 2;
 constexpr uint64_t kAvx512State = 0x7u << 5;  // opmask, ZMM0-15 upper halves, ZMM16-31
+constexpr uint64_t kAmxState = 0x3u << 17;    // XTILECFG, XTILEDATA
+constexpr uint64_t kApxState = 1u << 19;
+
+// The flags each level adds, as glibc's get_isa_level tests them.
+using namespace flag;
+constexpr FeatureFlag kBaselineFlags[] = {kLm, kCmov, kCx8, kFpu, kFxsr, kMmx, kSse, kSse2};
+constexpr FeatureFlag kV2Flags[] = {kCx16, kLahfLm, kPopcnt, kPni, kSse41, kSse42, kSsse3};
+constexpr FeatureFlag kV3Flags[] = {kAvx, kAvx2, kBmi1, kBmi2, kF16c, kFma, kAbm, kMovbe};
+constexpr FeatureFlag kV4Flags[] = {kAvx512f, kAvx512bw, kAvx512cd, kAvx512dq, kAvx512vl};
+
+// The state a flag's instructions need: a name, or the beginning of names
+// ending in "*". The VEX-encoded instructions fault without the SSE and AVX
+// state, the EVEX-encoded ones without the AVX-512 state too.
+struct FlagState {
+  const char* name;
+  uint64_t bits;
+};
+// clang-format off
+constexpr FlagState kFlagStates[] = {
+    {"avx", kSseState | kAvxState},
+    {"avx2", kSseState | kAvxState},
+    {"avx_*", kSseState | kAvxState},  // avx_vnni, avx_ifma, avx_vnni_int8, ...
+    {"fma", kSseState | kAvxState},
+    {"fma4", kSseState | kAvxState},
+    {"f16c", kSseState | kAvxState},
+    {"xop", kSseState | kAvxState},
+    {"vaes", kSseState | kAvxState},
+    {"vpclmulqdq", kSseState | kAvxState},
+    {"sha512", kSseState | kAvxState},
+    {"sm3", kSseState | kAvxState},
+    {"sm4", kSseState | kAvxState},
+    {"avx512*", kSseState | kAvxState | kAvx512State},
+    {"avx10", kSseState | kAvxState | kAvx512State},
+    {"amx_*", kAmxState},
+    {"apx_*", kApxState},
+};
+// clang-format on
+
+constexpr bool names_flag(const FlagState& row, std::string_view name) {
+  const std::string_view pattern = row.name;
+  if (pattern.ends_with('*')) {
+    return name.starts_with(pattern.substr(0, pattern.size() - 1));
+  }
+  return name == pattern;
+}
+
+constexpr uint64_t state_of_flag(const FeatureFlag& flag) {
+  for (const FlagState& row : kFlagStates) {
+    if (names_flag(row, flag.name)) {
+      return row.bits;
+    }
+  }
+  return 0;
+}
 
 constexpr StateGroup kStateGroups[] = {
     {"x87", "x87", 1u << 0},
@@ -66,8 +120,6 @@ bool xcr0_enables(const ExtendedFacts& facts, uint64_t bits) {
 
 constexpr uint64_t kVexState = kSseState | kAvxState;
 constexpr uint64_t kEvexState = kVexState | kAvx512State;
-constexpr uint64_t kAmxState = 0x3u << 17;
-constexpr uint64_t kApxState = 1u << 19;
 
 consteval VectorMember member(std::string_view flag, const char* name) {
   return {flag_named(flag), name};
@@ -117,50 +169,53 @@ constexpr VectorGroup kVectorGroups[] = {
     {"AVX10", kEvexState, kAvx10, false, true},
 };
 
-consteval IsaExtension extension(std::string_view flag, uint64_t state) {
-  return {flag_named(flag), state};
+// An extension and the state its instructions need, by the flag-state rule.
+consteval IsaExtension extension(std::string_view name) {
+  const FeatureFlag flag = flag_named(name);
+  return {flag, state_of_flag(flag)};
 }
 
 constexpr IsaExtension kIsaExtensions[] = {
-    extension("sse4_2", 0),
-    extension("popcnt", 0),
-    extension("aes", 0),
-    extension("pclmulqdq", 0),
-    extension("sha_ni", 0),
-    extension("movbe", 0),
-    extension("bmi1", 0),
-    extension("bmi2", 0),
-    extension("avx", kVexState),
-    extension("avx2", kVexState),
-    extension("fma", kVexState),
-    extension("f16c", kVexState),
-    extension("vaes", kVexState),
-    extension("vpclmulqdq", kVexState),
-    extension("gfni", 0),
-    extension("avx_vnni", kVexState),
-    extension("avx_ifma", kVexState),
-    extension("avx_vnni_int8", kVexState),
-    extension("avx512f", kEvexState),
-    extension("avx512cd", kEvexState),
-    extension("avx512bw", kEvexState),
-    extension("avx512dq", kEvexState),
-    extension("avx512vl", kEvexState),
-    extension("avx512_vnni", kEvexState),
-    extension("avx512_bf16", kEvexState),
-    extension("avx512_fp16", kEvexState),
-    extension("avx10", kEvexState),
-    extension("amx_tile", kAmxState),
-    extension("amx_int8", kAmxState),
-    extension("amx_bf16", kAmxState),
-    extension("amx_fp16", kAmxState),
-    extension("apx_f", kApxState),
+    extension("sse4_2"),
+    extension("popcnt"),
+    extension("aes"),
+    extension("pclmulqdq"),
+    extension("sha_ni"),
+    extension("movbe"),
+    extension("bmi1"),
+    extension("bmi2"),
+    extension("avx"),
+    extension("avx2"),
+    extension("fma"),
+    extension("f16c"),
+    extension("vaes"),
+    extension("vpclmulqdq"),
+    extension("gfni"),
+    extension("avx_vnni"),
+    extension("avx_ifma"),
+    extension("avx_vnni_int8"),
+    extension("avx512f"),
+    extension("avx512cd"),
+    extension("avx512bw"),
+    extension("avx512dq"),
+    extension("avx512vl"),
+    extension("avx512_vnni"),
+    extension("avx512_bf16"),
+    extension("avx512_fp16"),
+    extension("avx10"),
+    extension("amx_tile"),
+    extension("amx_int8"),
+    extension("amx_bf16"),
+    extension("amx_fp16"),
+    extension("apx_f"),
 };
 
 // Leaf 0x16's frequencies of each kind of core, the first surveyed
-// processor of the kind giving them (a processor the survey took from the
-// operating system's records, those of a visited one it describes alike) (the processor the thread
-// is on where the survey visited none); where the leaf gives none, what the operating system states
-// for the first processor the survey visited.
+// processor of the kind giving them (one the survey took from the operating
+// system's records gives those of a visited one it describes alike; the
+// processor the thread is on stands in where the survey visited none);
+// where the leaf gives none, what the operating system states for the
+// first processor the survey visited.
 Frequencies read_frequencies(const ProcessorState& s, Platform& p) {
   Frequencies out;
   std::vector<SurveyedProcessor> here;
@@ -281,21 +336,43 @@ void read_extended_facts(RunContext& ctx) {
   ctx.state.extended = facts;
 }
 
+std::span<const FeatureFlag> level_flags(X86Level level) {
+  switch (level) {
+    case X86Level::none:
+      break;
+    case X86Level::baseline:
+      return kBaselineFlags;
+    case X86Level::v2:
+      return kV2Flags;
+    case X86Level::v3:
+      return kV3Flags;
+    case X86Level::v4:
+      return kV4Flags;
+  }
+  return {};
+}
+
+std::vector<const char*> missing_level_flags(const ProcessorState& s, X86Level level) {
+  std::vector<const char*> missing;
+  for (auto l = X86Level::baseline; l <= level; l = static_cast<X86Level>(uint8_t(l) + 1)) {
+    for (const FeatureFlag& flag : level_flags(l)) {
+      if (!has_flag(s, flag)) {
+        missing.push_back(flag.name);
+      }
+    }
+  }
+  return missing;
+}
+
 X86Level processor_level(const ProcessorState& s) {
-  using namespace flag;
-  if (!all_set(s, {kLm, kCmov, kCx8, kFpu, kFxsr, kMmx, kSse, kSse2})) {
-    return X86Level::none;
+  X86Level level = X86Level::none;
+  for (const X86Level next : {X86Level::baseline, X86Level::v2, X86Level::v3, X86Level::v4}) {
+    if (!all_set(s, level_flags(next))) {
+      break;
+    }
+    level = next;
   }
-  if (!all_set(s, {kCx16, kLahfLm, kPopcnt, kPni, kSse41, kSse42, kSsse3})) {
-    return X86Level::baseline;
-  }
-  if (!all_set(s, {kAvx, kAvx2, kBmi1, kBmi2, kF16c, kFma, kAbm, kMovbe})) {
-    return X86Level::v2;
-  }
-  if (!all_set(s, {kAvx512f, kAvx512bw, kAvx512cd, kAvx512dq, kAvx512vl})) {
-    return X86Level::v3;
-  }
-  return X86Level::v4;
+  return level;
 }
 
 X86Level usable_level(const ProcessorState& s) {
@@ -346,6 +423,10 @@ std::span<const StateGroup> state_groups() {
 
 bool state_enabled(const ExtendedFacts& facts, const StateGroup& group) {
   return xcr0_enables(facts, group.bits);
+}
+
+uint64_t required_state(const FeatureFlag& flag) {
+  return state_of_flag(flag);
 }
 
 Avx10 avx10_of(const ProcessorState& s) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/feature_flags.h"
 #include "core/run_context.h"
@@ -26,6 +27,13 @@ bool microcode_revision_of(const MicrocodeAnswer& answer, VendorId vendor, uint3
 // The x86-64 microarchitecture levels, as glibc tells them (get_isa_level):
 // each includes the ones below it.
 enum class X86Level : uint8_t { none, baseline, v2, v3, v4 };
+
+// The flags each level adds to the one below it (the baseline's: long mode
+// and the ones x86-64 always has), in glibc's order.
+std::span<const FeatureFlag> level_flags(X86Level level);
+
+// The flags of `level` and the levels below it that the processor lacks.
+std::vector<const char*> missing_level_flags(const ProcessorState& state, X86Level level);
 
 // The level the CPUID bits alone give: no long mode, no level.
 X86Level processor_level(const ProcessorState& state);
@@ -74,6 +82,13 @@ struct IsaExtension {
   uint64_t state;
 };
 std::span<const IsaExtension> isa_extensions();
+
+// The XCR0 bits a flag's instructions need the operating system to have
+// enabled, as glibc counts a feature usable: the SSE and AVX state for the
+// VEX-encoded extensions (AVX and its kin), the AVX-512 state too for
+// AVX-512 and AVX10, the tile state for AMX, the APX state for APX; 0 for
+// every other flag.
+uint64_t required_state(const FeatureFlag& flag);
 
 // AVX10, where leaf 7 subleaf 1 EDX bit 19 says the processor has it: the
 // version of leaf 0x24 EBX bits 0-7 and the vector lengths of bits 16-18.

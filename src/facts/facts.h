@@ -17,6 +17,7 @@
 #include "detect/collectors.h"
 #include "detect/extended_facts.h"
 #include "facts/report_features.h"
+#include "facts/requirements.h"
 #include "model/microarchitecture.h"
 
 namespace tavrik {
@@ -25,6 +26,7 @@ namespace tavrik {
 // /F, /S, /D, /E, else the standard report (normal, or verbose with /V).
 enum class ReportForm : uint8_t {
   all_dump,
+  requirements,  // --require: the checks of the list's items
   standard,
   extended,
   short_line,
@@ -186,9 +188,16 @@ struct Facts {
   // processor has it and XCR0 enables what it needs).
   std::vector<std::pair<const char*, bool>> isa_extensions;
 
+  // Every profile of the table, checked where the extended facts were read.
+  std::vector<RequirementResult> profiles;
+
+  // --- --require: each item of the list, checked ---
+  std::vector<RequirementResult> requirements;
+
   // --- the debug dump ---
   struct Debug {
     DebugDump dump;
+    bool kernel_version = false;  // the Linux build names the kernel's release
     bool wow64 = false;
     bool group_line = false;  // Windows 7 and later under WOW64
     uint16_t group_count = 1;
@@ -204,6 +213,10 @@ Facts gather_facts(RunContext& ctx, ReportForm form);
 
 // The form's steps on a record that detection has filled, and the facts.
 Facts gather_form_facts(RunContext& ctx, ReportForm form);
+
+// --require: detection and the extended facts where the processor has
+// CPUID, then each item checked; without CPUID no item is met.
+Facts gather_requirement_facts(RunContext& ctx, const std::vector<RequirementItem>& items);
 
 // The core designs the machine has: those of the kinds a complete survey
 // counted (a machine of one kind: its kind's design, else the performance

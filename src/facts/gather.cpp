@@ -31,6 +31,7 @@ bool refines(ReportForm form) {
     case ReportForm::metrics:
       return true;
     case ReportForm::all_dump:
+    case ReportForm::requirements:
     case ReportForm::frequency:
     case ReportForm::debug:
       break;
@@ -42,7 +43,8 @@ bool refines(ReportForm form) {
 // one, where the processor has a time-stamp counter; /C leaves the clock
 // out of every form but /F.
 bool measures_speed(ReportForm form, OptionFlags options, bool tsc) {
-  if (!tsc || form == ReportForm::debug || form == ReportForm::all_dump) {
+  if (!tsc || form == ReportForm::debug || form == ReportForm::all_dump ||
+      form == ReportForm::requirements) {
     return false;
   }
   return form == ReportForm::frequency || !options.has(kCpuidOnly);
@@ -246,7 +248,8 @@ void settle_extended_facts(Facts& f, const ProcessorState& s) {
   }
 }
 
-void settle_debug_facts(Facts& f, const ProcessorState& s) {
+void settle_debug_facts(Facts& f, const ProcessorState& s, OsFamily system) {
+  f.debug.kernel_version = system == OsFamily::linux_build;
   f.debug.wow64 = s.is_wow64 == 1;
   f.debug.group_line = s.os_version >= 0x601 && s.is_wow64 == 1;
   f.debug.group_count = s.group_count;
@@ -411,6 +414,26 @@ Facts gather_facts(RunContext& ctx, ReportForm form) {
   return gather_form_facts(ctx, form);
 }
 
+Facts gather_requirement_facts(RunContext& ctx, const std::vector<RequirementItem>& items) {
+  Facts f;
+  f.form = ReportForm::requirements;
+  f.options = ctx.options;
+  f.has_cpuid = ctx.platform.cpuid_supported();
+  if (!f.has_cpuid) {
+    for (const RequirementItem& item : items) {
+      f.requirements.push_back(unmet_requirement(item));
+    }
+    return f;
+  }
+  detect_processor(ctx);
+  f.ran.extended = true;
+  read_extended_facts(ctx);
+  for (const RequirementItem& item : items) {
+    f.requirements.push_back(check_requirement(ctx.state, item));
+  }
+  return f;
+}
+
 Facts gather_form_facts(RunContext& ctx, ReportForm form) {
   Facts f;
   f.form = form;
@@ -447,6 +470,7 @@ Facts gather_form_facts(RunContext& ctx, ReportForm form) {
     f.ran.extended = true;
     read_extended_facts(ctx);
     settle_extended_facts(f, s);
+    f.profiles = check_profiles(s);
   }
   if (speed_after_extended && measures_speed(form, f.options, tsc)) {
     f.ran.speed = true;
@@ -457,7 +481,7 @@ Facts gather_form_facts(RunContext& ctx, ReportForm form) {
   if (form == ReportForm::debug) {
     f.ran.debug = true;
     f.debug.dump = collect_debug_dump(ctx);
-    settle_debug_facts(f, s);
+    settle_debug_facts(f, s, ctx.platform.os_family());
   }
   return f;
 }

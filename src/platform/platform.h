@@ -72,7 +72,8 @@ enum class ProcessorRelation : uint32_t {
 };
 
 // The operating system a platform is, or simulates: the Windows program's
-// or the Linux build's.
+// (CR LF line ends; the debug dump names the Windows version) or the Linux
+// build's (LF line ends; the debug dump names the kernel release).
 enum class OsFamily : uint8_t { windows, linux_build };
 
 // Size of one RelationProcessorCore record as 64-bit Windows lays it out;

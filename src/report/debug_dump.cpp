@@ -11,7 +11,8 @@ namespace {
 
 void write_version_line(const Facts& f, Output& out) {
   const OsVersionInfo& info = f.debug.dump.version;
-  write_text(out, " Windows version     : ");
+  // The Linux build's version is the kernel's release.
+  write_text(out, f.debug.kernel_version ? " Kernel version      : " : " Windows version     : ");
   write_decimal(out, info.major);
   write_text(out, ".");
   write_decimal(out, info.minor);

@@ -12,19 +12,6 @@ namespace tavrik {
 
 namespace {
 
-std::string level_text(const Facts& f) {
-  if (f.processor_level == X86Level::none) {
-    return "None (a 32-bit processor)";
-  }
-  std::string text = level_name(f.level);
-  if (f.processor_level > f.level) {
-    // "x86-64-v4" without its "x86-64-".
-    text += std::string(" (the processor has ") + (level_name(f.processor_level) + 7) +
-            "; OS state off)";
-  }
-  return text;
-}
-
 std::string avx10_text(const Avx10& avx10) {
   std::string text = "AVX10." + std::to_string(avx10.version);
   for (uint32_t i = 0; i < avx10.vector_lengths; ++i) {
@@ -62,27 +49,6 @@ std::string vector_text(const Facts& f) {
     text = "None";
   }
   return f.vector_state_off ? text + " (OS state off)" : text;
-}
-
-std::string os_state_text(const Facts& f) {
-  if (!f.has_xcr0) {
-    return "None (XSAVE not enabled by the OS)";
-  }
-  std::string text;
-  for (const StateGroup* group : f.os_state) {
-    text += group->name;
-    text += ' ';
-  }
-  return (text.empty() ? "None " : text) + "(XCR0=" + f.xcr0 + ")";
-}
-
-std::string flags_text(const Facts& f) {
-  std::string text;
-  for (const char* name : f.flags) {
-    text += text.empty() ? "" : " ";
-    text += name;
-  }
-  return text.empty() ? "None" : text;
 }
 
 }  // namespace
@@ -127,7 +93,7 @@ void report_extended(const Facts& f, Output& out) {
     write_wrapped_line(out, "AVX10 version", avx10_text(f.avx10), BreakAt::blank);
   }
   write_wrapped_line(out, "OS-enabled state", os_state_text(f), BreakAt::blank);
-  write_wrapped_line(out, "CPUID flags", flags_text(f), BreakAt::blank);
+  write_wrapped_line(out, "CPUID flags", flag_list_text(f.flags), BreakAt::blank);
 }
 
 }  // namespace tavrik

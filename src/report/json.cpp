@@ -260,6 +260,27 @@ void isa(JsonWriter& j, const Facts& f) {
   j.end_object();
 }
 
+// Every profile of the table: whether the processor meets it, and the flags
+// it lacks, by name.
+void requirements(JsonWriter& j, const Facts& f) {
+  j.begin_array();
+  for (const RequirementResult& r : f.profiles) {
+    j.begin_object();
+    j.key("profile");
+    j.string(r.item);
+    j.key("met");
+    j.boolean(r.met);
+    j.key("missing");
+    j.begin_array();
+    for (const char* name : r.missing) {
+      j.string(name);
+    }
+    j.end_array();
+    j.end_object();
+  }
+  j.end_array();
+}
+
 // A cache line as a list of groups: "Unknown" is null, "None" the empty
 // list, a size without a count one group of one.
 void cache_groups(JsonWriter& j, const CacheLine& line) {
@@ -368,6 +389,7 @@ constexpr Member kMembers[] = {
     {"core_kinds", core_kinds},
     {"features", features},
     {"isa", isa},
+    {"requirements", requirements},
     {"caches", caches},
     {"hypervisor", hypervisor},
     {"virtualization", virtualization},

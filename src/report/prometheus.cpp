@@ -246,6 +246,14 @@ void report_prometheus(const Facts& f, Output& out_sink, const char* release_ver
     add_sample(out, "tavrik32_isa_extension", labels, usable ? 1 : 0);
   }
 
+  add_help(out, "tavrik32_profile_met",
+           "Whether the processor could run the system of each profile: 1 when it meets it.");
+  for (const RequirementResult& r : f.profiles) {
+    std::string labels;
+    add_label(labels, "profile", label_value(r.item));
+    add_sample(out, "tavrik32_profile_met", labels, r.met ? 1 : 0);
+  }
+
   add_help(out, "tavrik32_feature", "The 21 features of the XML report, 1 when present.");
   const std::span<const Feature> table = feature_table();
   for (size_t i = 0; i < table.size(); ++i) {

@@ -2,7 +2,10 @@
 // platform or runs a detection step.
 #pragma once
 
+#include <string>
+
 #include "core/console.h"
+#include "facts/difference.h"
 #include "facts/facts.h"
 
 namespace tavrik {
@@ -15,6 +18,13 @@ void report_xml(const Facts& facts, Output& out);        // /X
 void debug_dump(const Facts& facts, Output& out);        // /D
 void report_json(const Facts& facts, Output& out, const char* release_version);        // /J
 void report_prometheus(const Facts& facts, Output& out, const char* release_version);  // /P
+// --require: a line per item, "yes" or "no" and why.
+void report_requirements(const Facts& facts, Output& out);
+
+// tavrik32-replay --diff: the two machines' facts and what differs, the
+// files named as given.
+void report_difference(const Facts& first, const Facts& second, const MachineDifference& d,
+                       const std::string& first_name, const std::string& second_name, Output& out);
 
 // /A: the leaves of every processor the process may use, with the system's
 // answers as replay settings, in the raw dump format that the replay tool

@@ -343,6 +343,56 @@ std::string frequencies_text(const Facts& f) {
   return f.frequencies.source == FrequencySource::os ? text + " (from the OS)" : text;
 }
 
+void write_cpuid_string_lines(Output& out, const Facts& f) {
+  write_text(out, " CPU-ID Vendor string: ");
+  write_bytes(out, f.vendor_string.data(), f.vendor_string.size());
+  write_text(out, kCrLf);
+  if (f.name_present) {
+    write_text(out, " CPU-ID Name string  : ");
+    write_bytes(out, f.name.data(), f.name.size());
+    write_text(out, kCrLf);
+  }
+}
+
+std::string level_text(const Facts& f) {
+  if (f.processor_level == X86Level::none) {
+    return "None (a 32-bit processor)";
+  }
+  std::string text = level_name(f.level);
+  if (f.processor_level > f.level) {
+    // "x86-64-v4" without its "x86-64-".
+    text += std::string(" (the processor has ") + (level_name(f.processor_level) + 7) +
+            "; OS state off)";
+  }
+  return text;
+}
+
+std::string os_state_text(const Facts& f) {
+  if (!f.has_xcr0) {
+    return "None (XSAVE not enabled by the OS)";
+  }
+  std::string text;
+  for (const StateGroup* group : f.os_state) {
+    text += group->name;
+    text += ' ';
+  }
+  return (text.empty() ? "None " : text) + "(XCR0=" + f.xcr0 + ")";
+}
+
+std::string flag_list_text(const std::vector<const char*>& names) {
+  std::string text;
+  for (const char* name : names) {
+    text += text.empty() ? "" : " ";
+    text += name;
+  }
+  return text.empty() ? "None" : text;
+}
+
+std::string counts_text(const Facts& f) {
+  return std::to_string(f.packages) + " Physical CPU(s), " + std::to_string(f.cores) +
+         " Core(s) per CPU, " + std::to_string(f.threads) + " Thread(s)";
+}
+
 std::string survey_text(const Facts& f) {
   std::string text =
       std::to_string(f.surveyed + f.surveyed_from_os) + " of " + std::to_string(f.threads);

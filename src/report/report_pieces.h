@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "facts/facts.h"
@@ -36,6 +37,10 @@ void write_vendor_and_model(Output& out, const Facts& facts, NameForm form);
 // values differ, " (from the OS)" after the operating system's; "Unknown".
 std::string frequencies_text(const Facts& facts);
 
+// The "CPU-ID Vendor string" line, and the "CPU-ID Name string" line where
+// the processor has a name text.
+void write_cpuid_string_lines(Output& out, const Facts& facts);
+
 // "Processors surveyed": the processors the survey named of the operating
 // system's, and how many of them the OS's records named.
 std::string survey_text(const Facts& facts);
@@ -52,6 +57,19 @@ std::string core_kind_cpus_text(const Facts& facts);
 // "Alder Lake-P: Golden Cove + Gracemont, Intel 7", each design with its
 // own process where they differ; "Unknown" for a processor the table lacks.
 std::string microarchitecture_text(const Facts& facts);
+
+// "x86-64 level": the usable level, with the processor's where it is
+// higher; "None (a 32-bit processor)" without long mode.
+std::string level_text(const Facts& facts);
+
+// "OS-enabled state": the state groups XCR0 enables and XCR0 itself.
+std::string os_state_text(const Facts& facts);
+
+// "CPUID flags": the names, separated by blanks; "None" for none.
+std::string flag_list_text(const std::vector<const char*>& names);
+
+// "System CPU count": the physical processors, cores and threads.
+std::string counts_text(const Facts& facts);
 
 // Where a long value of the extended report's lines may break: at a blank
 // (outside parentheses, so that "(8 threads)" stays whole); at every blank;

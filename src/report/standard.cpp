@@ -108,22 +108,10 @@ void report_standard(const Facts& f, Output& out) {
   }
 
   write_text(out, " System CPU count    : ");
-  write_decimal(out, f.packages);
-  write_text(out, " Physical CPU(s), ");
-  write_decimal(out, f.cores);
-  write_text(out, " Core(s) per CPU, ");
-  write_decimal(out, f.threads);
-  write_text(out, " Thread(s)\r\n");
-
-  write_text(out, " CPU-ID Vendor string: ");
-  write_bytes(out, f.vendor_string.data(), f.vendor_string.size());
+  write_text(out, counts_text(f).c_str());
   write_text(out, kCrLf);
 
-  if (f.name_present) {
-    write_text(out, " CPU-ID Name string  : ");
-    write_bytes(out, f.name.data(), f.name.size());
-    write_text(out, kCrLf);
-  }
+  write_cpuid_string_lines(out, f);
 
   write_text(out, " CPU-ID Signature    : ");
   write_text(out, f.signature.digits.c_str());

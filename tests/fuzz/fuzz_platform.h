@@ -50,6 +50,11 @@ class FuzzPlatform : public Platform {
   const char* option_text() override { return options_.c_str(); }
   void write_stdout(const char* data, size_t length) override { output_.append(data, length); }
   void write_stderr(const char* data, size_t length) override { output_.append(data, length); }
+  // Both systems, by the command line's length: one system for the whole
+  // run, and no input read.
+  OsFamily os_family() override {
+    return options_.size() % 2 == 0 ? OsFamily::windows : OsFamily::linux_build;
+  }
 
   bool cpuid_supported() override { return (in_.byte() & 0x0F) != 0; }
   CpuidRegs cpuid(uint32_t, uint32_t) override {
@@ -96,14 +101,6 @@ class FuzzPlatform : public Platform {
   }
   LookupCall logical_processor_information(uint8_t* buffer, uint32_t& length) override {
     return records(buffer, length);
-  }
-  // The system is the build's: drawn once, then the same for the whole run.
-  OsFamily os_family() override {
-    if (!family_drawn_) {
-      family_ = in_.u32() % 2 == 0 ? OsFamily::windows : OsFamily::linux_build;
-      family_drawn_ = true;
-    }
-    return family_;
   }
   bool read_os_file(const char*, std::string& text) override {
     if (in_.u32() % 2 == 0) {
@@ -188,8 +185,6 @@ class FuzzPlatform : public Platform {
   InputStream in_;
   std::string options_;
   std::string output_;
-  bool family_drawn_ = false;
-  OsFamily family_ = OsFamily::windows;
   uint64_t tsc_ = 0;
   uint64_t counter_ = 0;
   uint32_t ticks_ = 0;

@@ -2,7 +2,8 @@
 # The native round trip: the replay of the program's own /A output prints
 # what the program prints on this machine, byte for byte, for each form that
 # does not time the clock (/A measures it once; the forms that time it again
-# would differ by the measurement).
+# would differ by the measurement). The dump names the Linux build's system,
+# so the replay writes its LF and its debug dump's kernel line.
 set -u
 tavrik32=$1
 replay=$2

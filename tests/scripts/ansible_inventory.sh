@@ -6,7 +6,8 @@
 # report of a corpus dump whose model text holds a comma and of a stub whose
 # model holds a comma and quotes, its vendor name CR LF, and whose codename,
 # level and L3 are null: RFC 4180 quoting, empty fields for null, one row per
-# host in order.
+# host in order; a column per profile of the reports, "yes" or "no", empty
+# for a host whose report has none (the stub's requirements are null).
 #   $1 tavrik32   $2 tavrik32-replay   $3 folder of the CPUID dumps
 set -euo pipefail
 tavrik32=$(realpath "$1")
@@ -89,6 +90,7 @@ doc["model"]["long"] = 'Odd, "quoted" model'
 doc["microarchitecture"] = None
 doc["isa"]["level"] = None
 doc["caches"]["l3_kb"] = None
+doc["requirements"] = None
 with open(os.path.join(work, "odd.json"), "w", encoding="utf-8", newline="") as f:
     f.write(json.dumps(doc, indent=1).replace("\n", "\r\n") + "\r\n")
 PY
@@ -135,15 +137,22 @@ import csv, io, json, os, sys
 work = sys.argv[1]
 header = ["host", "vendor", "model", "codename", "x86-64 level", "packages", "cores", "threads",
           "L3 KB"]
+# The program's profiles, as this machine's report names them.
+profiles = [r["profile"] for r in json.loads(
+    open(os.path.join(work, "machine.json"), encoding="utf-8").read())["requirements"]]
+if profiles != ["rhel-9", "rhel-10", "sles-16", "windows-11-24h2"]:
+    sys.exit(f"FAIL: this machine's report names the profiles {profiles}")
 
 def row(host, doc):
     def text(x):
         return "" if x is None else str(x)
     arch = doc["microarchitecture"]
+    met = {r["profile"]: "yes" if r["met"] else "no" for r in doc["requirements"] or []}
     return [host, text(doc["vendor"]["name"]), text(doc["model"]["long"]),
             text(arch["codename"] if arch else None), text(doc["isa"]["level"]),
             text(doc["counts"]["packages"]), text(doc["counts"]["cores"]),
-            text(doc["counts"]["threads"]), text(doc["caches"]["l3_kb"])]
+            text(doc["counts"]["threads"]), text(doc["caches"]["l3_kb"])] + \
+        [met.get(p, "") for p in profiles]
 
 def load(name):
     return json.loads(open(os.path.join(work, name), encoding="utf-8").read())
@@ -160,7 +169,7 @@ for csv_name, hosts in (("machine.csv", [("localhost", "machine.json")]),
     except csv.Error as e:
         failures.append(f"{csv_name}: not RFC 4180 CSV ({e}): {text!r}")
         continue
-    expected = [header] + [row(host, load(doc)) for host, doc in hosts]
+    expected = [header + profiles] + [row(host, load(doc)) for host, doc in hosts]
     if rows != expected:
         failures.append(f"{csv_name}: rows\n  {rows}\nexpected\n  {expected}")
     print(f"{csv_name}: {rows[1:]}")
@@ -169,8 +178,13 @@ for csv_name, hosts in (("machine.csv", [("localhost", "machine.json")]),
 stubs = open(os.path.join(work, "stubs.csv"), "rb").read().decode("utf-8")
 odd = load("odd.json")
 want = (f'\r\nodd,"Two\r\nlines","Odd, ""quoted"" model",,,{odd["counts"]["packages"]},'
-        f'{odd["counts"]["cores"]},{odd["counts"]["threads"]},\r\n'
+        f'{odd["counts"]["cores"]},{odd["counts"]["threads"]},,,,,\r\n'
         'raphael,AMD,"Ryzen 5/7/9 7000 series, EPYC 4004 6-16-Core B2-rev.",Raphael,')
+if not stubs.startswith("host,vendor,model,codename,x86-64 level,packages,cores,threads,L3 KB,"
+                        "rhel-9,rhel-10,sles-16,windows-11-24h2\r\n"):
+    failures.append(f"stubs.csv: header {stubs.splitlines()[0]!r}")
+if not stubs.endswith(",yes,yes,yes,yes\r\n"):
+    failures.append(f"stubs.csv: the Zen 4 row does not meet every profile: {stubs!r}")
 if want not in stubs:
     failures.append(f"stubs.csv {stubs!r} lacks {want!r}")
 if failures:

@@ -41,20 +41,22 @@ write_documents json
 
 # One Python run: every document through json.tool (its main, as
 # `python3 -m json.tool FILE` runs it), then the validator, which also checks
-# the layout (CR LF, one member per line, key order) and refuses the mutants
-# below.
-python3 - "$schema" "$work" <<'PY'
-import contextlib, glob, io, json, json.tool, os, sys
+# the layout (CR LF from the replay, which is the Windows program, LF from
+# this machine's Linux build; one member per line, key order) and refuses
+# the mutants below.
+python3 - "$schema" "$work" "$native_first" "${#combos[@]}" <<'PY'
+import contextlib, glob, io, json, json.tool, os, re, sys
 import jsonschema
 
 schema_path, work = sys.argv[1], sys.argv[2]
+native = range(int(sys.argv[3]), int(sys.argv[3]) + int(sys.argv[4]))
 with open(schema_path, encoding="utf-8") as f:
     schema = json.load(f)
 jsonschema.Draft202012Validator.check_schema(schema)
 validator = jsonschema.Draft202012Validator(schema)
 keys = ["program", "vendor", "model", "microarchitecture", "name", "signature", "microcode",
-        "clock_mhz", "frequencies", "counts", "survey", "core_kinds", "features", "isa", "caches",
-        "hypervisor", "virtualization"]
+        "clock_mhz", "frequencies", "counts", "survey", "core_kinds", "features", "isa",
+        "requirements", "caches", "hypervisor", "virtualization"]
 
 failures = []
 documents = sorted(glob.glob(os.path.join(work, "out-*.json")))
@@ -72,9 +74,16 @@ for path in documents:
         sys.argv = argv
     raw = open(path, "rb").read()
     text = raw.decode("utf-8")
-    lines = text.split("\r\n")
-    if "\n" in text.replace("\r\n", "") or lines[-1] != "" or lines[0] != "{" or lines[-2] != "}":
-        failures.append(f"{path}: not CR LF lines of one object")
+    number = int(re.search(r"out-([0-9]+)\.json$", path).group(1))
+    if number in native:
+        end = "\n"
+        lf_only = "\r" not in text
+    else:
+        end = "\r\n"
+        lf_only = "\n" not in text.replace("\r\n", "")
+    lines = text.split(end)
+    if not lf_only or lines[-1] != "" or lines[0] != "{" or lines[-2] != "}":
+        failures.append(f"{path}: not {end!r} lines of one object")
         continue
     members = [line.split('"')[1] for line in lines[1:-2]]
     if members != keys or any(not l.startswith('  "') for l in lines[1:-2]):
@@ -144,6 +153,12 @@ mutants = {
     "a role that does not exist": lambda d: d.update(
         virtualization={"name": "KVM", "role": "host", "confidential": None}),
     "a vector member that is not a vector flag": lambda d: d["isa"].update(vector=["sse2"]),
+    "a profile met with a flag missing": lambda d: d["requirements"][0].update(
+        met=True, missing=["popcnt"]),
+    "a profile not met with nothing missing": lambda d: d["requirements"][0].update(
+        met=False, missing=[]),
+    "no profile": lambda d: d.update(requirements=[]),
+    "a profile without its verdict": lambda d: d["requirements"][0].pop("met"),
 }
 for what, change in mutants.items():
     d = mutant(change)

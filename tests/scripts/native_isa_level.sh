@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The usable x86-64 level of this machine is glibc's: the highest level that
 # the dynamic loader's --help marks "supported" (glibc 2.33 and later list
-# them under "Subdirectories of glibc-hwcaps directories"), in /E and /J.
+# them under "Subdirectories of glibc-hwcaps directories"), in /E and /J;
+# --require= of that level is met (exit code 0) and of the next level, where
+# there is one, not (exit code 1).
 set -u
 tavrik32=$1
 loader=""
@@ -26,5 +28,22 @@ json=$("$tavrik32" /J /C | tr -d '\r' | grep -o '"isa": {"level": "[^"]*"' | sed
 fail=0
 [ "$got" = "$want" ] || { echo "FAIL: /E says [$got], glibc's loader [$want]"; fail=1; }
 [ "$json" = "$want" ] || { echo "FAIL: /J says [$json], glibc's loader [$want]"; fail=1; }
-[ $fail = 0 ] && echo "ok: $want, as $loader --help says"
+out=$("$tavrik32" "--require=$want")
+rc=$?
+line=$(printf '%-21s: yes' "$want")
+[ "$rc" = 0 ] && [ "$out" = "$line" ] ||
+  { echo "FAIL: --require=$want: exit code $rc, [$out], wanted [$line]"; fail=1; }
+case "$want" in
+  x86-64) next=x86-64-v2 ;;
+  x86-64-v2) next=x86-64-v3 ;;
+  x86-64-v3) next=x86-64-v4 ;;
+  *) next="" ;;
+esac
+if [ -n "$next" ]; then
+  out=$("$tavrik32" "--require=$want,$next")
+  rc=$?
+  [ "$rc" = 1 ] && [[ "$out" == "$line"$'\n'"$(printf '%-21s: no' "$next")"* ]] ||
+    { echo "FAIL: --require=$want,$next: exit code $rc, [$out]"; fail=1; }
+fi
+[ $fail = 0 ] && echo "ok: $want, as $loader --help says, and --require=$want exits 0${next:+, $next 1}"
 exit $fail

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real programs: exit code 0 with standard output closed or cut short,
-# CR LF kept through a pipe, and the replay tool's errors.
+# Linux's LF line ends through a pipe, and the replay tool's errors.
 set -u
 tavrik32=$1
 replay=$2
@@ -21,19 +21,27 @@ check "tavrik32 /C /V piped into head -c 1" 0 "${PIPESTATUS[0]}"
 check "tavrik32 /X /C piped into head -c 1" 0 "${PIPESTATUS[0]}"
 "$tavrik32" /C > /dev/full
 check "tavrik32 /C into a full device" 0 $?
-crlf=$("$tavrik32" /? | od -An -c | tr -d ' \n' | grep -c '\\r\\n')
-check "CR LF through a pipe" 1 "$crlf"
+check "LF through a pipe" "0a 20 43" "$("$tavrik32" /? | head -c 3 | od -An -tx1 | sed 's/^ //')"
 # The program's own name is no option.
 help=$("$tavrik32" /C | grep -c 'Syntax:')
 check "no help without /? or /H" 0 "$help"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# --help prints what /? prints; --version the name and the whole release
-# version (the XML head's) and CR LF; both exit 0, and the first of them wins.
-"$tavrik32" /? > "$tmp/help"
-release=$("$tavrik32" /X /C | sed -n 's|^  <version>\(.*\)</version>\r$|\1|p')
-printf 'tavrik32 %s\r\n' "$release" > "$tmp/version"
+# --help prints what /? prints and then the long options; --version the
+# name and the whole release version (the XML head's) and the line end; both
+# exit 0, and the first of them wins.
+"$tavrik32" /? > "$tmp/slash-help"
+"$tavrik32" --help > "$tmp/help"
+head -c "$(wc -c < "$tmp/slash-help")" "$tmp/help" | cmp -s - "$tmp/slash-help" ||
+  { echo "FAIL: --help does not begin with the /? text"; fail=1; }
+for option in --verbose --extended --short --frequency --xml --json --prometheus --dump --debug \
+  --no-clock --registry-clock --help --version --require=; do
+  tail -c +"$(($(wc -c < "$tmp/slash-help") + 1))" "$tmp/help" | grep -q -- "$option" ||
+    { echo "FAIL: --help does not name $option"; fail=1; }
+done
+release=$("$tavrik32" /X /C | sed -n 's|^  <version>\(.*\)</version>$|\1|p')
+printf 'tavrik32 %s\n' "$release" > "$tmp/version"
 while read -r expected args; do
   # shellcheck disable=SC2086
   "$tavrik32" $args > "$tmp/out"
@@ -44,9 +52,57 @@ help --help
 help /X --help
 help --help --version
 help "--help"
+slash-help /? --help
 version --version
 version /S --version
 version --version /?
+version --json --version
+CASES
+# --require: 0 when every item is met, 1 when one is not, 2 for an unknown
+# or empty item (one message on standard error, nothing on standard output).
+"$tavrik32" --require=x86-64 > "$tmp/out" 2> "$tmp/err"
+check "--require=x86-64: exit code" 0 $?
+check "--require=x86-64: output" "x86-64               : yes" "$(cat "$tmp/out")"
+"$tavrik32" --require=x86-64,3dnow > "$tmp/out" 2> "$tmp/err"
+check "--require=x86-64,3dnow: exit code" 1 $?
+check "--require=x86-64,3dnow: lines" 2 "$(wc -l < "$tmp/out")"
+for list in rhel-8 "" "rhel-9,"; do
+  "$tavrik32" "--require=$list" > "$tmp/out" 2> "$tmp/err"
+  check "--require=$list: exit code" 2 $?
+  check "--require=$list: standard output" "" "$(cat "$tmp/out")"
+  check "--require=$list: one message" 1 "$(wc -l < "$tmp/err")"
+  grep -q 'rhel-9, rhel-10, sles-16, windows-11-24h2' "$tmp/err" ||
+    { echo "FAIL: --require=$list: the message names no profiles: $(cat "$tmp/err")"; fail=1; }
+done
+# The replay passes the code on; its own exit 2 for a bad dump stays.
+while read -r expected dump list; do
+  "$replay" "$dumps/$dump" "--require=$list" > "$tmp/out" 2> "$tmp/err"
+  check "replay $dump --require=$list: exit code" "$expected" $?
+done << 'CASES'
+0 intel/intel-0B0671-raptorlake.txt x86-64-v3,rhel-10
+1 intel/intel-0B0671-raptorlake.txt x86-64-v4
+1 intel/intel-0006F6-conroe.txt windows-11-24h2
+2 intel/intel-0006F6-conroe.txt windows-11
+CASES
+"$replay" "$tmp/none.txt" --require=x86-64 > "$tmp/out" 2> "$tmp/err"
+check "replay of a missing dump with --require: exit code" 2 $?
+
+# The long options act as their slash options.
+while IFS='|' read -r long slash; do
+  # shellcheck disable=SC2086
+  "$tavrik32" $long > "$tmp/long"
+  check "tavrik32 $long: exit code" 0 $?
+  # shellcheck disable=SC2086
+  "$tavrik32" $slash > "$tmp/slash"
+  cmp -s "$tmp/long" "$tmp/slash" || { echo "FAIL: tavrik32 $long is not tavrik32 $slash"; fail=1; }
+done << 'CASES'
+--json --no-clock|/J /C
+--xml --no-clock|/X /C
+--extended --no-clock|/E /C
+--verbose --no-clock|/V /C
+--short --no-clock|/S /C
+--prometheus --no-clock|/P /C
+--debug --frobnicate|/D
 CASES
 [ -n "$release" ] || { echo "FAIL: no release version in the XML head"; fail=1; }
 
@@ -56,9 +112,11 @@ printf 'CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x7Q6e6547 ecx=0x0 edx=0x0\n' > 
 "$replay" "$tmp/ok.txt" /C > "$tmp/out" 2> "$tmp/err"
 check "replay of a good dump" 0 $?
 check "replay writes nothing on stderr" "" "$(cat "$tmp/err")"
-# After the dump file the words are the simulated program's: its --version.
+# After the dump file the words are the simulated program's: its --version,
+# in the Windows program's CR LF.
 "$replay" "$tmp/ok.txt" --version > "$tmp/out"
-cmp -s "$tmp/version" "$tmp/out" || { echo "FAIL: replay DUMP --version: not the version text"; fail=1; }
+printf 'tavrik32 %s\r\n' "$release" > "$tmp/version-crlf"
+cmp -s "$tmp/version-crlf" "$tmp/out" || { echo "FAIL: replay DUMP --version: not the version text"; fail=1; }
 
 run_error() {  # description, expected stderr fragment, args...
   local what=$1 fragment=$2
@@ -196,4 +254,31 @@ run_error "no dump" "no dump file" --os=6.1
 
 "$replay" --os=5.1 --wow64=0 --clock-mhz=2400 "$dumps/intel/intel-0206A7-sandybridge.txt" /S /C > "$tmp/out"
 check "replay of a real dump" 0 $?
+# --diff FILE1 FILE2: 0 when the two machines do not differ, 1 when they do,
+# 2 for a bad dump or a command line of another form. The guest is the Zen 4
+# dump with its AVX-512 bits (leaf 7 EBX) cleared and the hypervisor bit set.
+raphael=$dumps/amd/amd-A60F12-raphael.txt
+sed -e 's/ecx=0x7ef8320b/ecx=0xfef8320b/' -e 's/ebx=0xf1bf97a9/ebx=0x219c97a9/' "$raphael" \
+  > "$tmp/guest.txt"
+"$replay" --diff "$raphael" "$raphael" > "$tmp/out" 2> "$tmp/err"
+check "--diff of a dump with itself: exit code" 0 $?
+check "--diff of a dump with itself: stderr" "" "$(cat "$tmp/err")"
+"$replay" --diff "$raphael" "$tmp/guest.txt" > "$tmp/out" 2> "$tmp/err"
+check "--diff of host and guest: exit code" 1 $?
+check "--diff of host and guest: the guest's level" " x86-64 level        : x86-64-v3" \
+  "$(grep '^ x86-64 level' "$tmp/out" | tail -1)"
+check "--diff of host and guest: only the guest" " only in FILE2       : hypervisor" \
+  "$(grep '^ only in FILE2' "$tmp/out")"
+grep -q '^ only in FILE1       : avx512f avx512dq avx512ifma avx512cd avx512bw avx512vl$' \
+  "$tmp/out" || { echo "FAIL: --diff: the host's AVX-512 flags: $(cat "$tmp/out")"; fail=1; }
+! grep -q $'\r' "$tmp/out" || { echo "FAIL: --diff writes CR"; fail=1; }
+run_error "--diff with a missing dump" "$tmp/none.txt: cannot open the dump file" \
+  --diff "$raphael" "$tmp/none.txt"
+run_error "--diff with a bad dump" "$tmp/bad.txt:2" --diff "$tmp/bad.txt" "$raphael"
+run_error "--diff with one dump" "--diff takes two dump files" --diff "$raphael"
+run_error "--diff with three dumps" "--diff takes two dump files" --diff "$raphael" "$raphael" \
+  "$raphael"
+run_error "--diff with a setting" "--diff takes two dump files" --os=6.1 --diff "$raphael" \
+  "$raphael"
+
 exit $fail

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "machine.h"
 
 namespace tavrik {
@@ -35,6 +38,50 @@ TEST(Console, BytesAreWrittenUnchanged) {
   write_text(m.out, "a\r\nb\n\a");
   write_bytes(m.out, "x\0y", 3);
   EXPECT_EQ(m.platform.output(), std::string("a\r\nb\n\ax\0y", 9));
+}
+
+// The Linux build's line ends: every CR LF becomes LF, also where a CR ends
+// one piece and its LF begins the next; a CR alone stays, at the end too.
+TEST(Console, LinuxLineEnds) {
+  const struct {
+    const char* what;
+    std::vector<std::string> pieces;
+    std::string written;
+  } cases[] = {
+      {"line ends in one piece", {"a\r\nb\r\n"}, "a\nb\n"},
+      {"CR and LF in two pieces", {"a\r", "\nb"}, "a\nb"},
+      {"CR, empty piece, LF", {"a\r", "", "\n"}, "a\n"},
+      {"a CR alone stays", {"a\rb", "\r", "c"}, "a\rb\rc"},
+      {"CR CR LF", {"\r\r\n"}, "\r\n"},
+      {"a CR at the very end", {"a\r"}, "a\r"},
+      {"LF alone", {"\n\a"}, "\n\a"},
+  };
+  for (const auto& c : cases) {
+    MachineFacts facts;
+    facts.system = OsFamily::linux_build;
+    SimulatedPlatform platform({}, facts);
+    {
+      ConsoleOutput out(platform);
+      for (const std::string& piece : c.pieces) {
+        out.write(piece.data(), piece.size());
+      }
+    }
+    EXPECT_EQ(platform.output(), c.written) << c.what;
+  }
+  // Standard error the same way; the Windows program's bytes unchanged.
+  MachineFacts linux_facts;
+  linux_facts.system = OsFamily::linux_build;
+  SimulatedPlatform linux_platform({}, linux_facts);
+  SimulatedPlatform windows_platform({}, {});
+  {
+    ConsoleOutput linux_errors(linux_platform, ConsoleOutput::Stream::standard_error);
+    ConsoleOutput windows_errors(windows_platform, ConsoleOutput::Stream::standard_error);
+    write_text(linux_errors, "e\r\n");
+    write_text(windows_errors, "e\r\n");
+  }
+  EXPECT_EQ(linux_platform.error_output(), "e\n");
+  EXPECT_EQ(linux_platform.output(), "");
+  EXPECT_EQ(windows_platform.error_output(), "e\r\n");
 }
 
 }  // namespace

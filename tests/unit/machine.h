@@ -110,8 +110,11 @@ inline std::string line_after(const std::string& report, const std::string& labe
   if (at == std::string::npos) {
     return "-";
   }
+  // The line ends at LF, after its CR where the system writes one.
   const size_t start = at + label.size();
-  return report.substr(start, report.find("\r\n", start) - start);
+  const size_t end = report.find('\n', start);
+  const size_t cr = end != std::string::npos && end > start && report[end - 1] == '\r' ? 1 : 0;
+  return report.substr(start, end == std::string::npos ? std::string::npos : end - cr - start);
 }
 
 // A dump of `n` processors, each with the leaves `leaves(i)` gives.

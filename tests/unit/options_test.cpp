@@ -7,7 +7,7 @@ namespace {
 
 struct ScanCase {
   const char* text;
-  uint8_t bits;
+  uint16_t bits;
   bool help;
   bool version = false;
 };
@@ -61,12 +61,67 @@ TEST(OptionScan, Cases) {
       {"/H--version", 0, true},
       {"--help --version", 0, true},
       {"--version --help", 0, false, true},
+      // The long options set their options and the scan goes on.
+      {"--verbose", kVerbose, false},
+      {"--extended --short --frequency", kExtended | kShortDisplay | kFrequencyOnly, false},
+      {"--xml --json --prometheus --dump", kXml | kJson | kPrometheus | kAllDump, false},
+      {"--debug --no-clock --registry-clock", kDebugMode | kCpuidOnly | kRegistrySpeed, false},
+      {"\"--json\" /C", kJson | kCpuidOnly, false},
+      {"--json --version --xml", kJson, false, true},
+      {"--JSON", 0, false},
+      {"--json/S", kShortDisplay, false},  // not exactly --json: scanned as today
+      {"--jsonx", 0, false},
+      {"--frobnicate /S", kShortDisplay, false},  // an unknown --word is ignored
+      {"/version", kVerbose, false},              // "/v", then letters without "/"
   };
   for (const ScanCase& c : cases) {
     const OptionScan scan = scan_options(c.text);
     EXPECT_EQ(scan.flags.bits, c.bits) << '"' << c.text << '"';
     EXPECT_EQ(scan.help, c.help) << '"' << c.text << '"';
     EXPECT_EQ(scan.version, c.version) << '"' << c.text << '"';
+  }
+}
+
+// Only --help adds the long options to the help text; /? is unchanged.
+TEST(OptionScan, LongHelp) {
+  EXPECT_TRUE(scan_options("--help").long_help);
+  EXPECT_FALSE(scan_options("/?").long_help);
+  EXPECT_FALSE(scan_options("/? --help").long_help);
+  EXPECT_TRUE(scan_options("/S --help /?").long_help);
+}
+
+// --require=LIST ends the scan like --help, the first of them winning; the
+// list is the rest of its argument, quotes removed.
+TEST(OptionScan, Require) {
+  const struct {
+    const char* text;
+    bool require;
+    const char* list;
+    uint16_t bits = 0;
+    bool help = false;
+    bool version = false;
+  } cases[] = {
+      {"--require=rhel-9", true, "rhel-9"},
+      {"--require=x86-64-v3,avx2", true, "x86-64-v3,avx2"},
+      {"\"--require=rhel-9, sles-16\"", true, "rhel-9, sles-16"},
+      {"--require=", true, ""},
+      {"--require", true, ""},
+      {"--require=a/b /S", true, "a/b"},  // its own text is no slash option
+      {"/S --json --require=rhel-9 /X", true, "rhel-9", kShortDisplay | kJson},
+      {"--require=rhel-9 --help", true, "rhel-9"},
+      {"--help --require=rhel-9", false, "", 0, true},
+      {"/? --require=rhel-9", false, "", 0, true},
+      {"--version --require=rhel-9", false, "", 0, false, true},
+      {"--requirex=rhel-9", false, ""},
+      {"x--require=rhel-9", false, ""},
+  };
+  for (const auto& c : cases) {
+    const OptionScan scan = scan_options(c.text);
+    EXPECT_EQ(scan.require, c.require) << c.text;
+    EXPECT_EQ(scan.require_list, c.list) << c.text;
+    EXPECT_EQ(scan.flags.bits, c.bits) << c.text;
+    EXPECT_EQ(scan.help, c.help) << c.text;
+    EXPECT_EQ(scan.version, c.version) << c.text;
   }
 }
 

@@ -243,22 +243,23 @@ std::string first_difference(const std::string& expected, const std::string& act
 
 class GoldenReport : public testing::TestWithParam<size_t> {};
 
-TEST_P(GoldenReport, WholeOutputsByteForByte) {
-  const GoldenMachine& machine = machines()[GetParam()];
-  CpuidDump dump;
-  if (machine.dump_file != nullptr) {
-    dump = test::load_dump(machine.dump_file);
-  } else {
-    dump = machine.make_dump();
-  }
-  // The machine that tavrik32-replay makes of the same dump, its settings
-  // line included.
-  MachineFacts facts;
-  DumpError error;
-  ASSERT_TRUE(dump_machine_facts(dump, {}, facts, error)) << error.message;
+// A golden machine's dump, and the machine that tavrik32-replay makes of it
+// (its settings line included) with the machine's own adjustments.
+CpuidDump dump_of(const GoldenMachine& machine) {
+  return machine.dump_file != nullptr ? test::load_dump(machine.dump_file) : machine.make_dump();
+}
+MachineFacts facts_of(const GoldenMachine& machine, const CpuidDump& dump) {
+  MachineFacts facts = test::replay_facts(dump);
   if (machine.adjust != nullptr) {
     machine.adjust(facts);
   }
+  return facts;
+}
+
+TEST_P(GoldenReport, WholeOutputsByteForByte) {
+  const GoldenMachine& machine = machines()[GetParam()];
+  const CpuidDump dump = dump_of(machine);
+  const MachineFacts facts = facts_of(machine, dump);
   for (const Form& form : machine.forms) {
     const std::string actual = test::run_program_on(dump, facts, form.options);
     const std::filesystem::path file =
@@ -274,6 +275,30 @@ TEST_P(GoldenReport, WholeOutputsByteForByte) {
     const std::string difference = first_difference(expected, actual);
     EXPECT_TRUE(difference.empty())
         << machine.name << " " << form.name << " (" << file.string() << "), " << difference;
+  }
+}
+
+// The Linux build on the same machine: the Windows bytes with each CR LF
+// turned into LF, no CR left, and the debug dump naming the kernel.
+TEST_P(GoldenReport, LinuxBuildWritesLf) {
+  const GoldenMachine& machine = machines()[GetParam()];
+  const CpuidDump dump = dump_of(machine);
+  const MachineFacts facts = facts_of(machine, dump);
+  for (const Form& form : machine.forms) {
+    std::string windows = test::run_program_on(dump, facts, form.options);
+    MachineFacts linux_facts = facts;
+    linux_facts.system = OsFamily::linux_build;
+    const std::string linux_build = test::run_program_on(dump, linux_facts, form.options);
+    for (size_t at = windows.find("\r\n"); at != std::string::npos; at = windows.find("\r\n", at)) {
+      windows.erase(at, 1);
+    }
+    const std::string label = " Windows version     : ";
+    if (const size_t at = windows.find(label); at != std::string::npos) {
+      windows.replace(at, label.size(), " Kernel version      : ");
+    }
+    EXPECT_EQ(linux_build.find('\r'), std::string::npos) << machine.name << " " << form.name;
+    const std::string difference = first_difference(windows, linux_build);
+    EXPECT_TRUE(difference.empty()) << machine.name << " " << form.name << ", " << difference;
   }
 }
 

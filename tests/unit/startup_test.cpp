@@ -58,16 +58,59 @@ TEST(Startup, BannerAndHelpFitSeventyNineColumns) {
 // --help is /?; --version is one line, the name and the whole release version,
 // whatever the machine and the other options.
 TEST(Startup, LongOptions) {
-  const std::string help = run_without_cpuid("/?");
+  // --help: the /? text, then the long options.
+  const std::string help =
+      run_without_cpuid("/?") +
+      "         Long options, whole arguments:\r\n"
+      "          --verbose       : /V      --extended      : /E\r\n"
+      "          --short         : /S      --frequency     : /F\r\n"
+      "          --xml           : /X      --json          : /J\r\n"
+      "          --prometheus    : /P      --dump          : /A\r\n"
+      "          --debug         : /D      --no-clock      : /C\r\n"
+      "          --registry-clock: /R\r\n"
+      "          --help          : Displays this help text and the long "
+      "options.\r\n"
+      "          --version       : Displays the program's name and version.\r\n"
+      "          --require=ITEM[,ITEM...]\r\n"
+      "                          : Checks each ITEM, a line each. Exit code 0 when\r\n"
+      "                            every one is met, 1 when one is not, 2 for an\r\n"
+      "                            unknown ITEM. ITEM: x86-64, x86-64-v2, x86-64-v3,\r\n"
+      "                            x86-64-v4, a flag as /E lists it (avx2, sse4_2), or\r\n"
+      "                            a profile: rhel-9, rhel-10, sles-16,\r\n"
+      "                            windows-11-24h2.\r\n";
   const std::string version = "tavrik32 1.0.0\r\n";
   const CpuidDump dump = make_dump({{0, 0, vendor_leaf(1, "GenuineIntel")}});
-  for (const char* options : {"--help", "/X --help", "\"--help\" --version"}) {
+  for (const char* options : {"--help", "/X --help", "\"--help\" --version", "--json --help"}) {
     EXPECT_EQ(run_without_cpuid(options), help) << options;
     EXPECT_EQ(run_program_on(dump, MachineFacts{}, options), help) << options;
   }
   for (const char* options : {"--version", "/A /J /X --version", "--version /?"}) {
     EXPECT_EQ(run_without_cpuid(options), version) << options;
     EXPECT_EQ(run_program_on(dump, MachineFacts{}, options), version) << options;
+  }
+  // The long options that act as slash options give those forms.
+  const CpuidDump conroe = test::load_dump("intel/intel-0006F6-conroe.txt");
+  const MachineFacts facts = test::replay_facts(conroe);
+  const struct {
+    const char* long_form;
+    const char* slash_form;
+  } same[] = {
+      {"--verbose --no-clock", "/V /C"},
+      {"--extended --no-clock", "/E /C"},
+      {"--short", "/S"},
+      {"--frequency", "/F"},
+      {"--xml --no-clock", "/X /C"},
+      {"--json --no-clock", "/J /C"},
+      {"--prometheus", "/P"},
+      {"--dump", "/A"},
+      {"--debug", "/D"},
+      {"--registry-clock --verbose", "/R /V"},
+      {"--json /C --frobnicate", "/J /C"},
+  };
+  for (const auto& c : same) {
+    EXPECT_EQ(run_program_on(conroe, facts, c.long_form),
+              run_program_on(conroe, facts, c.slash_form))
+        << c.long_form;
   }
 }
 

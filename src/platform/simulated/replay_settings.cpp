@@ -441,6 +441,8 @@ bool split_replay_arguments(const std::vector<std::string>& args, ReplayRequest&
       request.help = true;
     } else if (args[i] == "--tables") {
       request.list_tables = true;
+    } else if (args[i] == "--diff") {
+      request.diff = true;
     } else {
       request.settings.push_back(args[i]);
     }
@@ -453,6 +455,17 @@ bool split_replay_arguments(const std::vector<std::string>& args, ReplayRequest&
       message = "--tables takes no dump file and no other setting";
       return false;
     }
+    return true;
+  }
+  if (request.diff) {
+    if (request.list_tables || !request.settings.empty() || args.size() - i != 2) {
+      message =
+          "--diff takes two dump files and nothing else (usage: tavrik32-replay --diff FILE1 "
+          "FILE2; each dump's settings line applies to its machine)";
+      return false;
+    }
+    request.dump_file = args[i];
+    request.second_dump_file = args[i + 1];
     return true;
   }
   if (i == args.size()) {
@@ -475,12 +488,17 @@ std::string replay_usage() {
   std::string text =
       "usage: tavrik32-replay [SETTING...] DUMPFILE [OPTION...]\n"
       "       tavrik32-replay --tables\n"
+      "       tavrik32-replay --diff FILE1 FILE2\n"
       "       tavrik32-replay --help\n"
       "\n"
       "Runs tavrik32 on a simulated machine made from DUMPFILE, a CPUID dump in the\n"
       "raw format of the Debian `cpuid -r` tool. OPTION... is the simulated run's\n"
-      "command line (/A /C /D /F /J /R /S /V /X /?). --tables lists every model\n"
-      "table as TABLE<TAB>KEY<TAB>TEXT.\n"
+      "command line (/A /C /D /E /F /J /P /R /S /V /X /?, their long options,\n"
+      "--require=ITEM[,ITEM...]). --tables lists every model\n"
+      "table as TABLE<TAB>KEY<TAB>TEXT. --diff prints what differs between the\n"
+      "machines of two dumps (the levels, the OS state, the profiles met, the flags\n"
+      "only one has, the count and cache lines) and exits 0 when nothing does, 1 when\n"
+      "something does.\n"
       "\n"
       "A line of DUMPFILE that begins \"# settings:\" (as `tavrik32 /A` writes one)\n"
       "holds the machine's own settings, separated by blanks; a setting given here\n"

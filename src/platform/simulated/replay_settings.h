@@ -10,15 +10,18 @@
 namespace tavrik {
 
 struct ReplayRequest {
-  bool help = false;         // --help or -h: print the usage text
-  bool list_tables = false;  // --tables: print the model tables, no dump
+  bool help = false;             // --help or -h: print the usage text
+  bool list_tables = false;      // --tables: print the model tables, no dump
+  bool diff = false;             // --diff FILE1 FILE2: what differs between two dumps
+  std::string second_dump_file;  // --diff's FILE2 (FILE1 is dump_file)
   std::string dump_file;
   std::string option_text;  // the words after the dump file, joined by spaces
   std::vector<std::string> settings;
 };
 
 // Splits the arguments (without the program name). Returns false with a
-// message when they do not have the form [SETTING...] DUMPFILE [OPTION...].
+// message when they do not have the form [SETTING...] DUMPFILE [OPTION...],
+// --tables, --help or --diff FILE1 FILE2.
 bool split_replay_arguments(const std::vector<std::string>& args, ReplayRequest& request,
                             std::string& message);
 

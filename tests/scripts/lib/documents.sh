@@ -6,7 +6,10 @@
 #
 #   write_documents EXT     (uses $tavrik32 $replay $dumps $work $synthetic,
 #                            $combos and $settings_combos; sets $n, the count,
-#                            and $first_dump, the first real dump)
+#                            $first_dump, the first real dump, and
+#                            $native_first, the number of the first document
+#                            of this machine's, which has Linux's LF line
+#                            ends where the others have CR LF)
 write_documents() {
   local ext=$1 f combo settings files jobs
   files=("$synthetic")
@@ -26,6 +29,7 @@ write_documents() {
       n=$((n + 1))
     done
   done
+  native_first=$n
   for combo in "${combos[@]}"; do
     printf '%q %s > %q\n' "$tavrik32" "$combo" "$work/out-$n.$ext" >>"$jobs"
     n=$((n + 1))
