@@ -175,6 +175,7 @@ consteval IsaExtension extension(std::string_view name) {
   return {flag, state_of_flag(flag)};
 }
 
+// clang-format off
 constexpr IsaExtension kIsaExtensions[] = {
     extension("sse4_2"),
     extension("popcnt"),
@@ -209,6 +210,7 @@ constexpr IsaExtension kIsaExtensions[] = {
     extension("amx_fp16"),
     extension("apx_f"),
 };
+// clang-format on
 
 // Leaf 0x16's frequencies of each kind of core, the first surveyed
 // processor of the kind giving them (one the survey took from the operating
