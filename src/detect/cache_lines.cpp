@@ -1,19 +1,11 @@
 // The last detection step: the L1, L2 and L3 lines that every form writes,
 // settled from the cache sizes, the counts and what the survey saw.
 #include "detect/detect.h"
+#include "platform/bit_width.h"
 
 namespace tavrik {
 
 namespace {
-
-// Bits needed to number `n` values: ceil(log2(n)), 0 for n of 0 or 1.
-uint32_t ceil_log2(uint32_t n) {
-  uint32_t bits = 0;
-  while (bits < 32 && (uint64_t{1} << bits) < n) {
-    ++bits;
-  }
-  return bits;
-}
 
 bool is_determined(uint32_t kb) {
   return kb != kCacheNone && kb != kCacheUnknown;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "detect/detect.h"
+#include "platform/bit_width.h"
 
 namespace tavrik {
 
@@ -143,11 +144,7 @@ struct CoreId {
 }  // namespace
 
 uint32_t sharing_shift(uint32_t sharing) {
-  uint32_t shift = 0;
-  while (shift < 31 && (uint32_t{1} << shift) < sharing) {
-    ++shift;
-  }
-  return shift;
+  return ceil_log2(sharing);
 }
 
 CoreKind kind_of(CoreLeaves leaves, const SurveyedProcessor& p) {

@@ -28,19 +28,7 @@ std::string groups_of(const CacheLine& line) {
 // An Atom-class part: eight cores in four modules of two, each module one
 // 1 MB L2 (the corpus has none such).
 TEST(Facts, TheL2CountOfModulesThatShareAnL2) {
-  const CpuidDump dump = machine_of(8, [](uint32_t i) -> std::vector<Leaf> {
-    return {
-        {0, 0, vendor_leaf(0xB, "GenuineIntel")},
-        {1, 0, {0x000406D8, (i << 24) | 0x00080800, 0x43D8E3BF, 0xBFEBFBFF}},
-        {4, 0, cache(0x121, 1, 8, 64)},
-        {4, 1, cache(0x122, 1, 8, 64)},
-        {4, 2, cache(0x143, 2, 16, 1024)},
-        {0xB, 0, {0, 1, 0x100, i}},
-        {0xB, 1, {3, 8, 0x201, i}},
-        {0x80000000, 0, {0x80000008, 0, 0, 0}},
-        {0x80000006, 0, {0, 0, 0x04008040, 0}},
-    };
-  });
+  const CpuidDump dump = atom_modules_machine();
   const Facts f = facts_of(dump, ReportForm::standard, kCpuidOnly);
   EXPECT_EQ(f.cores, 8u);
   ASSERT_EQ(f.l2.size, CacheSize::sized);

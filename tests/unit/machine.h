@@ -135,6 +135,24 @@ inline CpuidRegs cache(uint32_t kind, uint32_t sharing, uint32_t ways, uint32_t 
   return {kind | ((sharing - 1) << 14), ((ways - 1) << 22) | 63, sets - 1, 0};
 }
 
+// An Atom-class server part (the corpus has none such): eight cores in four
+// modules of two, each module one 1 MB L2; no L3.
+inline CpuidDump atom_modules_machine() {
+  return machine_of(8, [](uint32_t i) -> std::vector<Leaf> {
+    return {
+        {0, 0, vendor_leaf(0xB, "GenuineIntel")},
+        {1, 0, {0x000406D8, (i << 24) | 0x00080800, 0x43D8E3BF, 0xBFEBFBFF}},
+        {4, 0, cache(0x121, 1, 8, 64)},
+        {4, 1, cache(0x122, 1, 8, 64)},
+        {4, 2, cache(0x143, 2, 16, 1024)},
+        {0xB, 0, {0, 1, 0x100, i}},
+        {0xB, 1, {3, 8, 0x201, i}},
+        {0x80000000, 0, {0x80000008, 0, 0, 0}},
+        {0x80000006, 0, {0, 0, 0x04008040, 0}},
+    };
+  });
+}
+
 // A survey record of a processor and its APIC ID, for records made by hand.
 inline SurveyedProcessor surveyed_processor(uint32_t number, uint8_t apic_id) {
   SurveyedProcessor p;

@@ -4,20 +4,12 @@
 #include <cstring>
 #include <tuple>
 
+#include "platform/bit_width.h"
 #include "platform/cpu_list.h"
 
 namespace tavrik {
 
 namespace {
-
-// Bits that number `n` values: ceil(log2(n)).
-uint32_t bits_for(uint32_t n) {
-  uint32_t bits = 0;
-  while (bits < 32 && (uint64_t{1} << bits) < n) {
-    ++bits;
-  }
-  return bits;
-}
 
 CpuidRegs leaf_of(const DumpProcessor& p, uint32_t leaf, uint32_t subleaf = 0) {
   const auto it = p.leaves.find({leaf, subleaf});
@@ -75,7 +67,7 @@ void apic_shifts(const DumpProcessor& p, uint32_t& smt, uint32_t& package) {
     const uint32_t ecx = leaf_of(p, 0x80000008).ecx;
     package = (ecx >> 12) & 0xF;
     if (package == 0) {
-      package = bits_for((ecx & 0xFF) + 1);
+      package = ceil_log2((ecx & 0xFF) + 1);
     }
     // 0x8000001E EBX bits 8-15 count a core's threads from family 17h on;
     // before, a compute unit's cores, each a core of its own.
@@ -83,7 +75,7 @@ void apic_shifts(const DumpProcessor& p, uint32_t& smt, uint32_t& package) {
     const bool topoext = ((leaf_of(p, 0x80000001).ecx >> 22) & 1) != 0;
     const uint32_t family = (leaf1.eax >> 8) & 0xF;
     if (topoext && max_ext >= 0x8000001E && family == 0xF && ((leaf1.eax >> 20) & 0xFF) >= 8) {
-      smt = bits_for(((leaf_of(p, 0x8000001E).ebx >> 8) & 0xFF) + 1);
+      smt = ceil_log2(((leaf_of(p, 0x8000001E).ebx >> 8) & 0xFF) + 1);
     }
     return;
   }
@@ -93,8 +85,8 @@ void apic_shifts(const DumpProcessor& p, uint32_t& smt, uint32_t& package) {
     if (leaf_of(p, 0).eax >= 4 && (leaf_of(p, 4).eax & 0x1F) != 0) {
       cores = (leaf_of(p, 4).eax >> 26) + 1;
     }
-    package = bits_for(logical);
-    smt = bits_for(cores == 0 || logical < cores ? 1 : logical / cores);
+    package = ceil_log2(logical);
+    smt = ceil_log2(cores == 0 || logical < cores ? 1 : logical / cores);
     return;
   }
   smt = 0;
@@ -310,7 +302,7 @@ BootTopology boot_topology(const CpuidDump& dump) {
       }
       const auto level = static_cast<uint8_t>((r.eax >> 5) & 0x7);
       const uint32_t sharing = ((r.eax >> 14) & 0xFFF) + 1;
-      const uint32_t shift = bits_for(sharing);
+      const uint32_t shift = ceil_log2(sharing);
       const uint32_t id = shift >= 32 ? 0 : bp.apic_id >> shift;
       const auto [it, added] = cache_index.try_emplace({level, type, shift, id}, t.caches.size());
       if (added) {
