@@ -242,9 +242,12 @@ PackageFacts describe_packages(const ProcessorState& s) {
     return facts;  // an incomplete survey describes neither
   }
   const std::span<const SurveyedProcessor> visited = s.surveyed;
-  // IDs that do not tell the processors apart make each one a core.
-  const bool ids_differ = std::ranges::any_of(
-      visited, [&](const SurveyedProcessor& p) { return p.apic_id != visited[0].apic_id; });
+  // IDs that do not tell the processors apart make each one a core; one
+  // processor has no other to be told apart from.
+  const bool ids_differ =
+      visited.size() == 1 || std::ranges::any_of(visited, [&](const SurveyedProcessor& p) {
+        return p.apic_id != visited[0].apic_id;
+      });
   const CoreLeaves leaves = vendor_rules(s.vendor).core_leaves;
 
   // The core kinds: cores (distinct package and core) and threads of each.
