@@ -5,6 +5,7 @@
 #include "detect/detect.h"
 #include "facts/facts.h"
 #include "model/model.h"
+#include "model/name_words.h"
 #include "platform/text_bytes.h"
 
 namespace tavrik {
@@ -135,7 +136,7 @@ void settle_record_facts(Facts& f, const ProcessorState& s, const CpuidRegs& pow
         f.extensions_second_line || (table[i].opens_second_line && feature.set);
   }
 
-  f.microarchitecture = find_microarchitecture(s.vendor, s.cpuid_sign);
+  f.microarchitecture = find_microarchitecture(s.vendor, s.cpuid_sign, name_string(s));
   if (f.microarchitecture != nullptr) {
     f.designs = printed_designs(f.core_kinds, *f.microarchitecture);
   }

@@ -63,16 +63,22 @@ bool names_the_line(const std::string& model_text, ProductLine line) {
 
 // Every corpus dump of a recognised maker whose long text is not the
 // fallback, as a guest of 1 vCPU and of 2, 4, 8 and 16 as sockets, as cores
-// and, where the host has SMT, as cores of two threads. At least 98 % of the
-// guests of hosts that the program names right give the host's long and
-// short texts; no guest names another product line than the name string;
-// the count line is the shape where the host's leaves state cores.
+// and, where the host has SMT, as cores of two threads. No guest names
+// another product line than the name string, and the count line is the
+// shape where the host's leaves state cores. At least 98 % of the guests of
+// the hosts give the host's long and short texts, but for two kinds of host
+// that are no measure of a choice by the name string: an engineering sample
+// ("Genuine Intel(R) CPU"), whose name states no product, and a host that
+// the program names by another product line than its name string (the C-50
+// that family 14h's brand table calls an E-240), whose guests follow the
+// name instead.
 TEST(GuestModels, CorpusHostsInEveryShapeNameTheHost) {
   size_t guests = 0;
   size_t hosts = 0;
   size_t judged = 0;
   size_t same = 0;
-  std::map<std::string, size_t> failing;  // host file: guests that differ
+  std::map<std::string, size_t> failing;        // host file: guests that differ
+  std::map<std::string, std::string> unjudged;  // host file: why
   for (const std::string& file : test::all_dump_files()) {
     const CpuidDump host = test::load_dump(file);
     if (host.processors.empty()) {
@@ -93,11 +99,13 @@ TEST(GuestModels, CorpusHostsInEveryShapeNameTheHost) {
       continue;
     }
     ++hosts;
-    const ProductLine line = read_name_string(name_string(m.state)).line;
-    // A host that the program itself names by another line than its name
-    // string (the C-50 that family 14h's brand table calls an E-240) is no
-    // measure of its guests.
-    const bool host_named_right = names_the_line(h.long_text, line);
+    const std::string_view name = name_string(m.state);
+    const ProductLine line = read_name_string(name).line;
+    const bool sample = name.find("Genuine Intel(R) CPU") != std::string_view::npos;
+    const bool host_named_right = !sample && names_the_line(h.long_text, line);
+    if (!host_named_right) {
+      unjudged[file] = sample ? "an engineering sample" : "the host's text names another line";
+    }
     const bool cores_stated = states_cores(host);
     for (const test::GuestShape& g : test::guest_shapes(m.state.htt == 1)) {
       const CpuidDump guest = test::derive_guest(host, g);
@@ -123,7 +131,9 @@ TEST(GuestModels, CorpusHostsInEveryShapeNameTheHost) {
   }
   std::string list;
   for (const auto& [file, count] : failing) {
-    list += " " + file + " (" + std::to_string(count) + ")";
+    const auto why = unjudged.find(file);
+    list += " " + file + " (" + std::to_string(count) +
+            (why == unjudged.end() ? "" : ", " + why->second) + ")";
   }
   std::printf("guests of %zu hosts: %zu; of the %zu judged, %zu give the host's texts; differ:%s\n",
               hosts, guests, judged, same, list.c_str());
