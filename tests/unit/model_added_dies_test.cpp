@@ -93,8 +93,8 @@ TEST(AddedDies, EachDieHasItsTextsAndCodeName) {
       {kIntel, 0xE00B0671, "13th Gen Intel(R) Core(TM) i9-13900K",
        "Core i5/i7/i9 13th/14th gen K/HX series B0-step", "Core i5/i7/i9", "Raptor Lake-S",
        "Raptor Cove", "Gracemont"},
-      {kAmd, 0x00720F61, "AMD A9-9820 RADEON R5, 8 COMPUTE CORES 8C+0G",
-       "A9-9820 Eight-Core APU (Cato)", "A9-9820 APU", "Cato", "Jaguar", nullptr},
+      {kAmd, 0x00720F61, "AMD A9-9820 Processor", "A9-9820 Eight-Core APU (Cato)", "A9-9820 APU",
+       "Cato", "Jaguar", nullptr},
       {kAmd, 0x00A70FC0, "AMD Ryzen 5 PRO 215 w/ Radeon 740M Graphics",
        "Ryzen 3/5 8440U/8540U/210-220 4/6-Core APU E0-rev.", "Ryzen 3/5", "Hawk Point 2", "Zen 4",
        "Zen 4c"},
@@ -164,6 +164,8 @@ TEST(AddedDies, NewDumpsAreNamed) {
        "Bay Trail: Silvermont, 22 nm"},
       {"intel/intel-000F66-tulsa-es.txt", "Intel Xeon Dual-Core 7100 series A0/A1-step",
        "Intel Pentium D", "Tulsa: NetBurst, 65 nm"},
+      {"amd/amd-720F61-cato.txt", "AMD A9-9820 Eight-Core APU (Cato)", "AMD A9-9820 APU",
+       "Cato: Jaguar, 28 nm"},
   };
   for (const DumpCase& c : cases) {
     const CpuidDump dump = test::load_dump(c.file);
@@ -201,6 +203,16 @@ TEST(NameWordRows, RefreshesAreToldByTheirNameString) {
     const char* codename;
   };
   const RefreshCase cases[] = {
+      {"amd/amd-A40F41-rembrandt.txt", nullptr, "AMD Ryzen 5/7/9 6000 series 6/8-Core APU E1-rev.",
+       "AMD Ryzen 3/5/7/9", "Rembrandt"},
+      {"amd/amd-A40F41-rembrandt.txt", "AMD Ryzen 7 7735HS with Radeon Graphics",
+       "AMD Ryzen 3/5/7/9 7035 series 4-8-Core APU", "AMD Ryzen 3/5/7/9", "Rembrandt-R"},
+      {"amd/amd-A70F52-hawkpoint.txt", nullptr, "AMD Ryzen 5/7/9 8040/200 series 6/8-Core",
+       "AMD Ryzen 5/7/9", "Hawk Point"},
+      {"amd/amd-A70F52-hawkpoint.txt", "AMD Ryzen 7 8700G w/ Radeon 780M Graphics",
+       "AMD Ryzen 5/7 8000G/8000F series 6/8-Core F2-rev.", "AMD Ryzen 5/7/9", "Phoenix"},
+      {"amd/amd-A70F52-hawkpoint.txt", "AMD Ryzen 7 260 w/ Radeon 780M Graphics",
+       "AMD Ryzen 5/7/9 8040/200 series 6/8-Core", "AMD Ryzen 5/7/9", "Hawk Point"},
       {"amd/amd-B20F40-strixpoint.txt", nullptr,
        "AMD Ryzen AI 7/9 300 series/Z2 Extreme 8-12-Core B0-rev.", "AMD Ryzen AI 7/9",
        "Strix Point"},

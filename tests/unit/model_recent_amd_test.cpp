@@ -39,8 +39,8 @@ constexpr const char* kCentaur = "CentaurHauls";
 // The real names of products sold on each die, a few per die and class.
 constexpr RecentCase kCases[] = {
     // Family 16h: eight Jaguar cores, which no package row names (class 0).
-    {kAmd, 0x00720F61, 0, 7, "AMD A9-9820 RADEON R5, 8 COMPUTE CORES 8C+0G", 0x00720F61,
-     "A9-9820 Eight-Core APU (Cato)", "A9-9820 APU"},
+    {kAmd, 0x00720F61, 0, 7, "AMD A9-9820 Processor", 0x00720F61, "A9-9820 Eight-Core APU (Cato)",
+     "A9-9820 APU"},
     // Zen and Zen+: the classes the AMD tables do not name.
     {kAmd, 0x00810F10, 0, 3, "AMD Athlon PRO 200U w/ Radeon Vega Mobile Gfx", 0x00810F10,
      "Athlon 200U/PRO 200U Dual-Core APU B0-rev.", "Athlon"},

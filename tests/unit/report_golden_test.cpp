@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "guest_dump.h"
 #include "machine.h"
 
 namespace tavrik {
@@ -149,6 +150,19 @@ const std::vector<GoldenMachine>& machines() {
       // its own /A: XCR0, the microcode revision, the hypervisor, and the
       // L3 of the cache its vCPUs share.
       {"amd-epyc-turin-kvm", "amd/amd-B00F21-turin-kvm.txt", nullptr, kRecentExtendedJsonMetrics},
+      // A KVM guest of two vCPUs (one socket of two cores) of a Core i5-2400:
+      // the class its name string agrees with, not the Pentium of two cores.
+      {"intel-i5-2400-kvm-guest",
+       nullptr,
+       [] {
+         return test::derive_guest(test::load_dump("intel/intel-0206A7-sandybridge.txt"),
+                                   {1, 2, 1});
+       },
+       {kStandard, kShort, kExtendedForm}},
+      // A refresh that the name-word rows name: the Ryzen 7 8845HS (Hawk
+      // Point) on the die of the Ryzen 8000G (Phoenix).
+      {"amd-ryzen7-8845hs-hawk-point", "amd/amd-A70F52-hawkpoint.txt", nullptr,
+       kRecentVerboseShort},
   };
   return list;
 }
