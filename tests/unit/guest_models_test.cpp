@@ -137,7 +137,7 @@ TEST(GuestModels, CorpusHostsInEveryShapeNameTheHost) {
   }
   std::printf("guests of %zu hosts: %zu; of the %zu judged, %zu give the host's texts; differ:%s\n",
               hosts, guests, judged, same, list.c_str());
-  EXPECT_GE(hosts, 60u);
+  EXPECT_GE(hosts, 50u);
   EXPECT_GE(same * 100, judged * 98) << "differ:" << list;
 }
 

@@ -24,9 +24,7 @@ std::string hex(uint32_t value) {
   return text;
 }
 
-std::string text_or_dash(const char* text) {
-  return text == nullptr ? "-" : text;
-}
+using test::text_or_dash;
 
 const CpuidRegs* leaf(const DumpProcessor& processor, uint32_t number, uint32_t subleaf = 0) {
   const auto found = processor.leaves.find({number, subleaf});

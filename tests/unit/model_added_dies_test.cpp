@@ -3,7 +3,6 @@
 // string tells apart from the die's first products.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "machine.h"
@@ -18,16 +17,6 @@ constexpr VendorId kAmd = VendorId::amd;
 constexpr VendorId kHygon = VendorId::hygon;
 constexpr VendorId kCentaur = VendorId::centaur;
 constexpr VendorId kCyrix = VendorId::cyrix;
-
-std::string hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-  return text;
-}
-
-std::string text_or_dash(const char* text) {
-  return text == nullptr ? "-" : text;
-}
 
 // A die: its key as the refinement forms it (class included), a name string
 // where one matters, the texts of the two tables (nullptr where no added row
@@ -122,7 +111,7 @@ TEST(AddedDies, EachDieHasItsTextsAndCodeName) {
       {kCyrix, 0x00000530, "", nullptr, nullptr, "M1", "6x86", nullptr},
   };
   for (const DieCase& c : cases) {
-    const std::string what = hex(c.key) + " " + c.name;
+    const std::string what = test::hex32(c.key) + " " + c.name;
     if (c.long_text != nullptr) {
       ProcessorState state;
       state.vendor = c.vendor;
@@ -144,9 +133,12 @@ TEST(AddedDies, EachDieHasItsTextsAndCodeName) {
     }
     ASSERT_NE(row, nullptr) << what;
     EXPECT_STREQ(row->codename, c.codename) << what;
-    EXPECT_EQ(text_or_dash(row->kind(CoreKind::performance).name), text_or_dash(c.performance))
+    EXPECT_EQ(test::text_or_dash(row->kind(CoreKind::performance).name),
+              test::text_or_dash(c.performance))
         << what;
-    EXPECT_EQ(text_or_dash(row->kind(CoreKind::efficient).name), text_or_dash(c.efficient)) << what;
+    EXPECT_EQ(test::text_or_dash(row->kind(CoreKind::efficient).name),
+              test::text_or_dash(c.efficient))
+        << what;
   }
 }
 
@@ -178,16 +170,6 @@ TEST(AddedDies, NewDumpsAreNamed) {
     }
     EXPECT_EQ(test::line_after(extended, "Microarchitecture   : "), c.microarchitecture) << c.file;
   }
-}
-
-// A corpus dump with another name string in every processor.
-CpuidDump renamed(CpuidDump dump, const std::string& name) {
-  for (DumpProcessor& p : dump.processors) {
-    for (int part = 0; part < 3; ++part) {
-      p.leaves[{0x80000002u + static_cast<uint32_t>(part), 0}] = test::name_leaf(name, part);
-    }
-  }
-  return dump;
 }
 
 // Dies sold again under new numbers: the corpus dump of each, and the same
@@ -224,7 +206,7 @@ TEST(NameWordRows, RefreshesAreToldByTheirNameString) {
   for (const RefreshCase& c : cases) {
     CpuidDump dump = test::load_dump(c.file);
     if (c.name != nullptr) {
-      dump = renamed(dump, c.name);
+      dump = test::renamed(dump, c.name);
     }
     const MachineFacts facts = default_facts(dump);
     const std::string what = std::string(c.file) + " " + (c.name ? c.name : "");

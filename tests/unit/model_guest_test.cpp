@@ -161,16 +161,6 @@ TEST(NameWords, NameWordRowsHoldWordsAndNumberPatterns) {
   EXPECT_FALSE(name_holds_words("", "7x35"));
 }
 
-// A corpus dump with another name string in every processor.
-CpuidDump renamed(CpuidDump dump, const std::string& name) {
-  for (DumpProcessor& p : dump.processors) {
-    for (int part = 0; part < 3; ++part) {
-      p.leaves[{0x80000002u + static_cast<uint32_t>(part), 0}] = test::name_leaf(name, part);
-    }
-  }
-  return dump;
-}
-
 // ... and another signature, as leaf 1 and 0x80000001 state it.
 CpuidDump resigned(CpuidDump dump, uint32_t signature) {
   for (DumpProcessor& p : dump.processors) {
@@ -291,7 +281,7 @@ TEST(GuestClass, GuestsTakeTheClassOfTheirNameString) {
   for (const GuestCase& c : cases) {
     CpuidDump host = test::load_dump(c.host);
     if (c.name != nullptr) {
-      host = renamed(host, c.name);
+      host = test::renamed(host, c.name);
     }
     if (c.signature != 0) {
       host = resigned(host, c.signature);
