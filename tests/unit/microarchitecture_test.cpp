@@ -182,6 +182,23 @@ TEST(Microarchitectures, EveryNamedDumpHasARowWithItsKinds) {
   EXPECT_GT(named, 50u);
 }
 
+// Every corpus dump of a maker the program recognises has a code name,
+// named or not by the model tables (the CNS of Centaur, which no table
+// names); an emulator's processor is no die.
+TEST(Microarchitectures, EveryDumpOfARecognisedMakerHasACodeName) {
+  size_t dumps = 0;
+  for (const std::string& file : test::all_dump_files()) {
+    const CpuidDump dump = test::load_dump(file);
+    const VendorId vendor = vendor_of(dump);
+    if (!is_recognised(vendor) || vendor == VendorId::emulator) {
+      continue;
+    }
+    ++dumps;
+    EXPECT_NE(find_microarchitecture(vendor, signature_of(dump)), nullptr) << file;
+  }
+  EXPECT_GT(dumps, 70u);
+}
+
 // A name-word row answers for its die where the name string holds its words,
 // and for no other die; the die's own row answers otherwise.
 TEST(Microarchitectures, NameWordRowsNeedTheirWords) {
