@@ -46,6 +46,10 @@ std::string table_listing() {
       out += key;
       out += '\t';
       out += row.text;
+      if (row.words != nullptr) {
+        out += '\t';
+        out += row.words;  // the name string's words the row answers to
+      }
       out += '\n';
     }
   }

@@ -362,14 +362,16 @@ PackageFacts describe_packages(const ProcessorState& s) {
   }
   const std::span<const SurveyedProcessor> visited = s.surveyed;
   // IDs that do not tell the processors apart make each one a core; the
-  // operating system's always tell them apart. A maker whose leaves tell no
-  // topology has each logical processor a core of its own.
+  // operating system's always tell them apart, and one processor has no
+  // other to be told apart from. A maker whose leaves tell no topology has
+  // each logical processor a core of its own.
   const CountRules counts = vendor_rules(s.vendor).counts;
   const bool topology_told = counts != CountRules::other && counts != CountRules::one_package;
   const bool ids_differ =
-      topology_told && (s.survey.os_records || std::ranges::any_of(visited, [&](const auto& p) {
-                          return p.apic_id != visited[0].apic_id;
-                        }));
+      visited.size() == 1 ||
+      (topology_told && (s.survey.os_records || std::ranges::any_of(visited, [&](const auto& p) {
+                           return p.apic_id != visited[0].apic_id;
+                         })));
   const CoreLeaves leaves = vendor_rules(s.vendor).core_leaves;
 
   // The core kinds: cores (distinct package and core) and threads of each.

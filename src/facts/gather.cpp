@@ -10,6 +10,7 @@
 #include "facts/facts.h"
 #include "model/model.h"
 #include "platform/cpu_list.h"
+#include "model/name_words.h"
 #include "platform/text_bytes.h"
 
 namespace tavrik {
@@ -184,7 +185,7 @@ void settle_record_facts(Facts& f, const ProcessorState& s, const CpuidRegs& pow
         f.extensions_second_line || (table[i].opens_second_line && feature.set);
   }
 
-  f.microarchitecture = find_microarchitecture(s.vendor, s.cpuid_sign);
+  f.microarchitecture = find_microarchitecture(s.vendor, s.cpuid_sign, name_string(s));
   // After an incomplete survey, a die of one core design has one kind.
   if (f.core_kinds.empty() && f.microarchitecture != nullptr &&
       printed_designs({}, *f.microarchitecture).size() == 1) {

@@ -1,6 +1,7 @@
 // The model-table lookups, under the rules of each vendor's row.
 #include <vector>
 
+#include "model/name_words.h"
 #include "model/tables/model_tables.h"
 
 namespace tavrik {
@@ -61,18 +62,33 @@ bool short_rule_matches(LookupRules rules, uint32_t row_key, uint32_t model_key)
   return stepping_wildcard(row_key, model_key);
 }
 
-// The added table behind a base table, or an empty one. Tables are constant
-// data, so a table is known by where its rows are.
-ModelTable added_table_of(ModelTable base) {
+// The registry row and form of a base table, or nullptr. Tables are
+// constant data, so a table is known by where its rows are.
+const VendorModelTables* registry_row_of(ModelTable base, NameForm& form) {
   for (const VendorModelTables& tables : vendor_model_tables()) {
-    for (const NameForm form : {NameForm::long_form, NameForm::short_form}) {
-      const TableSource& source = tables.base(form);
+    for (const NameForm f : {NameForm::long_form, NameForm::short_form}) {
+      const TableSource& source = tables.base(f);
       if (source.rows != nullptr && source.rows().data() == base.data()) {
-        return tables.added(form).table();
+        form = f;
+        return &tables;
       }
     }
   }
-  return {};
+  return nullptr;
+}
+
+// The added table behind a base table, or an empty one.
+ModelTable added_table_of(ModelTable base) {
+  NameForm form = NameForm::long_form;
+  const VendorModelTables* row = registry_row_of(base, form);
+  return row == nullptr ? ModelTable{} : row->added(form).table();
+}
+
+// The name-word table before a base table, or an empty one.
+ModelTable words_table_of(ModelTable base) {
+  NameForm form = NameForm::long_form;
+  const VendorModelTables* row = registry_row_of(base, form);
+  return row == nullptr ? ModelTable{} : row->words(form).table();
 }
 
 // The model key of the processor: the dual-processor bit is not part of it.
@@ -120,7 +136,18 @@ ModelTable added_model_table_for(VendorId vendor, NameForm form) {
   return vendor_model_tables()[static_cast<size_t>(vendor_row(vendor).id)].added(form).table();
 }
 
+ModelTable name_word_table_for(VendorId vendor, NameForm form) {
+  return vendor_model_tables()[static_cast<size_t>(vendor_row(vendor).id)].words(form).table();
+}
+
 const char* lookup_model_text(const ProcessorState& state, ModelTable table, NameForm form) {
+  // A die sold under new names: the name string tells the refresh.
+  const uint32_t die = model_key_of(state) & ~0xFu;
+  for (const ModelEntry& row : words_table_of(table)) {
+    if (row.key == die && name_holds_words(name_string(state), row.words)) {
+      return row.text;
+    }
+  }
   const ModelEntry* row = first_match(state, table, form);
   if (row == nullptr) {
     // Unreachable for the tables of this program: each ends in its fallback
@@ -168,6 +195,10 @@ std::span<const NamedTable> all_model_tables() {
     for (const VendorModelTables& tables : vendor_model_tables()) {
       add(tables.long_added);
       add(tables.short_added);
+    }
+    for (const VendorModelTables& tables : vendor_model_tables()) {
+      add(tables.long_words);
+      add(tables.short_words);
     }
     return all;
   }();

@@ -14,11 +14,15 @@ namespace tavrik {
 // One row of a model table: a model key and its text. The key 0xFFFFFFFF
 // marks the fallback row that ends every table. An any-stepping row (stepping
 // 0 in its key) belongs to an added table: it names its die, the class,
-// family and model of its key, for the steppings that no other row names.
+// family and model of its key, for the steppings that no other row names. A
+// name-word row belongs to a name-word table: an any-stepping row that
+// answers only where the name string holds its words (see
+// name_holds_words), such as a refresh sold under new numbers on the die.
 struct ModelEntry {
   uint32_t key;
   const char* text;
   bool any_stepping = false;
+  const char* words = nullptr;
 };
 
 // The mark of an any-stepping row, its third field.
@@ -36,11 +40,17 @@ ModelTable model_table_for(VendorId vendor, NameForm form);
 // none.
 ModelTable added_model_table_for(VendorId vendor, NameForm form);
 
+// The name-word table beside the vendor's table of a form; empty where
+// there is none.
+ModelTable name_word_table_for(VendorId vendor, NameForm form);
+
 // The text of the first row of `table` matching the model key under the
-// form's rule and the vendor's lookup rules. Where that row is the fallback,
-// the table's added table is searched the same way, its any-stepping rows
-// left out; where no row matches there either, its any-stepping row of the
-// key's class, family and model, if any, answers.
+// form's rule and the vendor's lookup rules. A row of the table's name-word
+// table for the key's class, family and model whose words the name string
+// holds comes first. Where that row is the fallback, the table's added
+// table is searched the same way, its any-stepping rows left out; where no
+// row matches there either, its any-stepping row of the key's class, family
+// and model, if any, answers.
 const char* lookup_model_text(const ProcessorState& state, ModelTable table, NameForm form);
 
 // The model text of the vendor's table of the form. Only for a recognised
@@ -77,7 +87,7 @@ struct NamedTable {
 };
 
 // Every table once: each vendor's base tables in the order of VendorId, then
-// the added tables in the same order.
+// the added tables in the same order, then the name-word tables.
 std::span<const NamedTable> all_model_tables();
 
 }  // namespace tavrik

@@ -7,16 +7,21 @@
 namespace tavrik {
 
 ClockOutcome refine_product_class(RunContext& ctx) {
+  ClockOutcome clock;
   switch (vendor_rules(ctx.state.vendor).refinement) {
     case RefineRules::intel:
-      return refine_intel_product_class(ctx);
+      clock = refine_intel_product_class(ctx);
+      break;
     case RefineRules::amd:
       refine_amd_product_class(ctx);
       break;
     case RefineRules::none:
-      break;
+      return clock;
   }
-  return {};
+  // The rules read the core count, Hyper-Threading and the power leaves,
+  // which in a virtual machine are the virtual machine's.
+  choose_guest_class_by_name(ctx);
+  return clock;
 }
 
 }  // namespace tavrik

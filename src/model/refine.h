@@ -32,4 +32,17 @@ inline void set_class_bits(ProcessorState& state, uint32_t n) {
 ClockOutcome refine_intel_product_class(RunContext& ctx);
 void refine_amd_product_class(RunContext& ctx);
 
+// Whether the processor runs in a virtual machine: leaf 1 has the
+// hypervisor bit, and the partition is not Hyper-V's root partition (leaf
+// 0x40000003 EBX bit 0, read where the hypervisor range reaches it).
+bool runs_in_virtual_machine(RunContext& ctx);
+
+// In a virtual machine, where the refined long row is the fallback or lists
+// another product line than the name string, the class of the long-table row
+// of the signature that agrees best with the name string: its product line,
+// then its model number, then its form factor; the first such row in the
+// order exact rows, stepping-0 rows, any-stepping rows. Where none lists the
+// name's product line, the refined class stands.
+void choose_guest_class_by_name(RunContext& ctx);
+
 }  // namespace tavrik

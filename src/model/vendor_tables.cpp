@@ -15,6 +15,8 @@ constexpr TableSource kAmdShortRecent{"amd-short-recent", amd_short_recent_table
 constexpr TableSource kCentaurLongRecent{"centaur-long-recent", centaur_long_recent_table};
 constexpr TableSource kCentaurShortRecent{"centaur-short-recent", centaur_short_recent_table};
 constexpr TableSource kRiseRecent{"rise-recent", rise_recent_table};
+constexpr TableSource kAmdLongWords{"amd-long-words", amd_long_words_table};
+constexpr TableSource kAmdShortWords{"amd-short-words", amd_short_words_table};
 #else
 // Built without the added tables: the vendors' own tables alone.
 constexpr TableSource kIntelLongRecent{};
@@ -24,6 +26,8 @@ constexpr TableSource kAmdShortRecent{};
 constexpr TableSource kCentaurLongRecent{};
 constexpr TableSource kCentaurShortRecent{};
 constexpr TableSource kRiseRecent{};
+constexpr TableSource kAmdLongWords{};
+constexpr TableSource kAmdShortWords{};
 #endif
 
 // A maker with one table for both forms, and one added table behind it, if
@@ -43,7 +47,9 @@ constexpr std::array<VendorModelTables, kVendorCount> kVendorTables = {{
      {"amd-long", amd_long_table},
      {"amd-short", amd_short_table},
      kAmdLongRecent,
-     kAmdShortRecent},
+     kAmdShortRecent,
+     kAmdLongWords,
+     kAmdShortWords},
     {VendorId::cyrix, {"cyrix-long", cyrix_long_table}, {"cyrix-short", cyrix_short_table}, {}, {}},
     {VendorId::centaur,
      {"centaur-long", centaur_long_table},

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The per-cache detail of /J agrees with the Debian cpuid tool's decoding of
 # leaf 4 and 0x8000001D (cpuid -f) on every corpus dump that has them: each
-# cache the detail lists is one cpuid decodes on some processor of the dump
+# cache the detail lists at a level and type those leaves describe is one
+# cpuid decodes on some processor of the dump
 # (level, type, size, ways, line size), every distinct cache cpuid decodes
 # is in the detail, and the logical processors the survey saw sharing one
 # are at most the leaf's sharing field allows.
@@ -98,7 +99,13 @@ for i in range(count):
     if not expected:
         continue
     checked += 1
+    # The levels and types the leaves describe; a dump whose leaf 4 stops
+    # early (Tulsa's gives the L1 data cache alone) has its other caches
+    # from the descriptors, which cpuid -f does not decode into sizes.
+    described = {(key[0], key[1]) for key in expected}
     for key, shared_by in listed.items():
+        if (key[0], key[1]) not in described:
+            continue
         if key not in expected:
             failures.append(f"{name}: the detail lists {key}, cpuid decodes {sorted(expected)}")
         elif shared_by is not None and shared_by > expected[key]:

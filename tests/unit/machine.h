@@ -153,6 +153,31 @@ inline CpuidDump atom_modules_machine() {
   });
 }
 
+// A dump with another name string in every processor.
+inline CpuidDump renamed(CpuidDump dump, const std::string& name) {
+  for (DumpProcessor& p : dump.processors) {
+    for (int part = 0; part < 3; ++part) {
+      p.leaves[{0x80000002u + static_cast<uint32_t>(part), 0}] = name_leaf(name, part);
+    }
+  }
+  return dump;
+}
+
+// A 32-bit value as 0x and eight hexadecimal digits, for messages.
+inline std::string hex32(uint32_t value) {
+  static const char* const kDigits = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) {
+    text += kDigits[(value >> shift) & 0xF];
+  }
+  return text;
+}
+
+// A text, or "-" for none.
+inline std::string text_or_dash(const char* text) {
+  return text == nullptr ? "-" : text;
+}
+
 // A survey record of a processor and its APIC ID, for records made by hand.
 inline SurveyedProcessor surveyed_processor(uint32_t number, uint8_t apic_id) {
   SurveyedProcessor p;

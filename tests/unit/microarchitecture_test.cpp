@@ -24,9 +24,7 @@ std::string hex(uint32_t value) {
   return text;
 }
 
-std::string text_or_dash(const char* text) {
-  return text == nullptr ? "-" : text;
-}
+using test::text_or_dash;
 
 const CpuidRegs* leaf(const DumpProcessor& processor, uint32_t number, uint32_t subleaf = 0) {
   const auto found = processor.leaves.find({number, subleaf});
@@ -80,7 +78,8 @@ TEST(Microarchitectures, EveryModelTableKeyHasARow) {
   size_t keys = 0;
   for (const VendorModelTables& tables : vendor_model_tables()) {
     for (const NameForm form : {NameForm::long_form, NameForm::short_form}) {
-      for (const TableSource* source : {&tables.base(form), &tables.added(form)}) {
+      for (const TableSource* source :
+           {&tables.base(form), &tables.added(form), &tables.words(form)}) {
         for (const ModelEntry& row : source->table()) {
           if (row.key == kFallbackKey) {
             continue;
@@ -112,6 +111,8 @@ TEST(Microarchitectures, DumpsFindTheirDie) {
       {"intel/intel-000673-katmai.txt", "Katmai", "P6", nullptr, nullptr},
       {"intel/intel-000F29-northwood.txt", "Northwood", "NetBurst", nullptr, nullptr},
       {"intel/intel-000F68-tulsa.txt", "Tulsa", "NetBurst", nullptr, nullptr},
+      {"intel/intel-000F66-tulsa-es.txt", "Tulsa", "NetBurst", nullptr, nullptr},
+      {"intel/intel-030673-baytrail.txt", "Bay Trail", "Silvermont", nullptr, nullptr},
       {"intel/intel-0006F6-conroe.txt", "Merom", "Core", nullptr, nullptr},
       {"intel/intel-000596-quark-d2000.txt", "Mint Valley", "Lakemont", nullptr, nullptr},
       {"intel/intel-0906A3-alderlake-p.txt", "Alder Lake-P", "Golden Cove", "Gracemont", nullptr},
@@ -181,6 +182,51 @@ TEST(Microarchitectures, EveryNamedDumpHasARowWithItsKinds) {
   EXPECT_GT(named, 50u);
 }
 
+// Every corpus dump of a maker the program recognises has a code name,
+// named or not by the model tables (the CNS of Centaur, which no table
+// names); an emulator's processor is no die.
+TEST(Microarchitectures, EveryDumpOfARecognisedMakerHasACodeName) {
+  size_t dumps = 0;
+  for (const std::string& file : test::all_dump_files()) {
+    const CpuidDump dump = test::load_dump(file);
+    const VendorId vendor = vendor_of(dump);
+    if (!is_recognised(vendor) || vendor == VendorId::emulator) {
+      continue;
+    }
+    ++dumps;
+    EXPECT_NE(find_microarchitecture(vendor, signature_of(dump)), nullptr) << file;
+  }
+  EXPECT_GT(dumps, 70u);
+}
+
+// A name-word row answers for its die where the name string holds its words,
+// and for no other die; the die's own row answers otherwise.
+TEST(Microarchitectures, NameWordRowsNeedTheirWords) {
+  const auto codename = [](uint32_t signature, const char* name) {
+    const Microarchitecture* row = find_microarchitecture(VendorId::amd, signature, name);
+    return text_or_dash(row == nullptr ? nullptr : row->codename);
+  };
+  EXPECT_EQ(codename(0x00A40F41, "AMD Ryzen 9 6900HX with Radeon Graphics"), "Rembrandt");
+  EXPECT_EQ(codename(0x00A40F41, "AMD Ryzen 7 7735HS with Radeon Graphics"), "Rembrandt-R");
+  EXPECT_EQ(codename(0x00A40F41, "AMD Ryzen 7 7736U with Radeon Graphics"), "Rembrandt-R");
+  EXPECT_EQ(codename(0x00A70F52, "AMD Ryzen 7 8700G w/ Radeon 780M Graphics"), "Phoenix");
+  EXPECT_EQ(codename(0x00A70F52, "AMD Ryzen 7 8840HS w/ Radeon 780M Graphics"), "Hawk Point");
+  EXPECT_EQ(codename(0x00A70F52, "AMD Ryzen 7 255 w/ Radeon 780M Graphics"), "Hawk Point");
+  EXPECT_EQ(codename(0x00A70F41, "AMD Ryzen 7 8840HS w/ Radeon 780M Graphics"), "Phoenix");
+  EXPECT_EQ(codename(0x00B60F00, "AMD Ryzen AI 7 350 w/ Radeon 860M"), "Krackan Point");
+  EXPECT_EQ(codename(0x00B60F00, "AMD Ryzen AI 7 450 w/ Radeon 860M"), "Gorgon Point");
+  EXPECT_EQ(codename(0x00B60F80, "AMD Ryzen AI 5 430 w/ Radeon 840M"), "Gorgon Point");
+  EXPECT_EQ(codename(0x00B60F80, "AMD Ryzen AI 5 330 w/ Radeon 820M"), "Krackan Point 2");
+  // Without a name the die's own row answers.
+  EXPECT_STREQ(find_microarchitecture(VendorId::amd, 0x00A70F52)->codename, "Phoenix");
+  for (const NameWordDie& row : name_word_dies()) {
+    const Microarchitecture* own =
+        find_microarchitecture(row.die.vendor, row.die.family_model | row.die.first_stepping);
+    ASSERT_NE(own, nullptr) << row.die.codename;
+    EXPECT_STRNE(own->codename, row.die.codename) << row.words;
+  }
+}
+
 // The table's checks refuse overlapping steppings, rows out of order, a row
 // without a performance core, a core without its process, a stepping
 // beyond 15 and a key with stepping or class bits.
@@ -224,6 +270,23 @@ TEST(Microarchitectures, ChecksRefuseFaultyRows) {
       {kIntel, 0x000006F6, 0, 15, "A", {kCore}},
   };
   static_assert(!rows_are_complete(kKeyWithStepping));
+  // A range of models stays in its family, runs upward and does not reach
+  // the next row.
+  constexpr CoreDesign kZen6{"Zen 6", "2 nm"};
+  constexpr Microarchitecture kRangeAcrossFamilies[] = {
+      {VendorId::amd, 0x00A50F00, 0, 15, "A", {kZen6}, 0x00B50FF0},
+  };
+  static_assert(!rows_are_complete(kRangeAcrossFamilies));
+  constexpr Microarchitecture kRangeDownward[] = {
+      {VendorId::amd, 0x00B50F00, 0, 15, "A", {kZen6}, 0x00B40F00},
+  };
+  static_assert(!rows_are_complete(kRangeDownward));
+  constexpr Microarchitecture kRangeOverlapping[] = {
+      {VendorId::amd, 0x00B50F00, 0, 15, "A", {kZen6}, 0x00B60FF0},
+      {VendorId::amd, 0x00B60F00, 0, 15, "B", {kZen6}},
+  };
+  static_assert(rows_are_complete(kRangeOverlapping) &&
+                !rows_are_ordered_and_apart(kRangeOverlapping));
   constexpr Microarchitecture kNoCodename[] = {
       {kIntel, 0x000006F0, 0, 15, "", {kCore}},
   };

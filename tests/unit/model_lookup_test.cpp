@@ -35,7 +35,8 @@ const char* look_up(VendorId vendor, NameForm rule, uint32_t sign) {
 }
 
 // The listing's names, which scripts and maintainers read: every vendor's
-// own tables in the order of the vendors, then the added tables.
+// own tables in the order of the vendors, then the added tables, then the
+// name-word tables.
 TEST(ModelTables, ListingNamesEveryTableOnceInVendorOrder) {
   std::vector<std::string> names;
   for (const NamedTable& table : all_model_tables()) {
@@ -48,9 +49,9 @@ TEST(ModelTables, ListingNamesEveryTableOnceInVendorOrder) {
       "rdc",         "umc",          "nexgen",        "emulator",
   };
   if (TAVRIK32_RECENT_MODELS) {
-    for (const char* added :
-         {"intel-long-recent", "intel-short-recent", "amd-long-recent", "amd-short-recent",
-          "centaur-long-recent", "centaur-short-recent", "rise-recent"}) {
+    for (const char* added : {"intel-long-recent", "intel-short-recent", "amd-long-recent",
+                              "amd-short-recent", "centaur-long-recent", "centaur-short-recent",
+                              "rise-recent", "amd-long-words", "amd-short-words"}) {
       expected.push_back(added);
     }
   }

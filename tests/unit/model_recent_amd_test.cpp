@@ -38,6 +38,9 @@ constexpr const char* kCentaur = "CentaurHauls";
 
 // The real names of products sold on each die, a few per die and class.
 constexpr RecentCase kCases[] = {
+    // Family 16h: eight Jaguar cores, which no package row names (class 0).
+    {kAmd, 0x00720F61, 0, 7, "AMD A9-9820 Processor", 0x00720F61, "A9-9820 Eight-Core APU (Cato)",
+     "A9-9820 APU"},
     // Zen and Zen+: the classes the AMD tables do not name.
     {kAmd, 0x00810F10, 0, 3, "AMD Athlon PRO 200U w/ Radeon Vega Mobile Gfx", 0x00810F10,
      "Athlon 200U/PRO 200U Dual-Core APU B0-rev.", "Athlon"},
@@ -91,7 +94,12 @@ constexpr RecentCase kCases[] = {
     {kAmd, 0x00A20F12, 0, 0xF, "AMD Ryzen 7 5800X3D 8-Core Processor", 0x00A20F12,
      "Ryzen 5/7/9 5000 series 6/8/12/16-Core B2-rev.", "Ryzen 5/7/9"},
     {kAmd, 0x00A40F41, 1, 0xF, "AMD Ryzen 7 6800H with Radeon Graphics", 0x00A40F41,
-     "Ryzen 3/5/7/9 6000/7035 series 4-8-Core APU E1-rev.", "Ryzen 3/5/7/9"},
+     "Ryzen 5/7/9 6000 series 6/8-Core APU E1-rev.", "Ryzen 3/5/7/9"},
+    // Refreshes sold under new numbers on the same die: the name-word rows.
+    {kAmd, 0x00A40F41, 1, 0xF, "AMD Ryzen 7 7735HS with Radeon Graphics", 0x00A40F41,
+     "Ryzen 3/5/7/9 7035 series 4-8-Core APU", "Ryzen 3/5/7/9"},
+    {kAmd, 0x00A40F41, 1, 0x7, "AMD Ryzen 3 7335U with Radeon Graphics", 0x00A40F41,
+     "Ryzen 3/5/7/9 7035 series 4-8-Core APU", "Ryzen 3/5/7/9"},
     {kAmd, 0x00A50F00, 0, 0xF, "AMD Ryzen 7 5800U with Radeon Graphics", 0x00A50F00,
      "Ryzen 3/5/7/9 5000/7030 series 4-8-Core APU A0-rev.", "Ryzen 3/5/7/9"},
     // Zen 4.
@@ -106,7 +114,15 @@ constexpr RecentCase kCases[] = {
     {kAmd, 0x00A70F41, 1, 0xF, "AMD Ryzen 7 7840U w/ Radeon 780M Graphics", 0x00A70F41,
      "Ryzen 5/7/9 7040/8000G series, Z1 Extreme E1-rev.", "Ryzen 5/7/9"},
     {kAmd, 0x00A70F52, 1, 0xF, "AMD Ryzen 7 8840U w/ Radeon 780M Graphics", 0x00A70F52,
-     "Ryzen 5/7/9 8040/8000G/200 series 6/8-Core F2-rev.", "Ryzen 5/7/9"},
+     "Ryzen 5/7/9 8040/200 series 6/8-Core", "Ryzen 5/7/9"},
+    {kAmd, 0x00A70F52, 1, 0xF, "AMD Ryzen 9 8945HS w/ Radeon 780M Graphics", 0x00A70F52,
+     "Ryzen 5/7/9 8040/200 series 6/8-Core", "Ryzen 5/7/9"},
+    {kAmd, 0x00A70F52, 1, 0xF, "AMD Ryzen 7 260 w/ Radeon 780M Graphics", 0x00A70F52,
+     "Ryzen 5/7/9 8040/200 series 6/8-Core", "Ryzen 5/7/9"},
+    {kAmd, 0x00A70F52, 0, 0xF, "AMD Ryzen 7 8700G w/ Radeon 780M Graphics", 0x00A70F52,
+     "Ryzen 5/7 8000G/8000F series 6/8-Core F2-rev.", "Ryzen 5/7/9"},
+    {kAmd, 0x00A70FC0, 1, 0xB, "AMD Ryzen 5 PRO 215 w/ Radeon 740M Graphics", 0x00A70FC0,
+     "Ryzen 3/5 8440U/8540U/210-220 4/6-Core APU E0-rev.", "Ryzen 3/5"},
     {kAmd, 0x00A70F80, 1, 0xB, "AMD Ryzen 5 7545U with Radeon Graphics", 0x00A70F80,
      "Ryzen 3/5 7440U/7545U/8300G/8500G, Z1 A0-rev.", "Ryzen 3/5"},
     {kAmd, 0x00AA0F02, 4, 0xFF, "AMD EPYC 9754 128-Core Processor", 0x00AA0F02,
@@ -118,10 +134,18 @@ constexpr RecentCase kCases[] = {
      "EPYC 9005 series 96-192-Core B0-rev.", "EPYC"},
     {kAmd, 0x00B20F40, 1, 0x17, "AMD Ryzen AI 9 HX 370 w/ Radeon 890M", 0x00B20F40,
      "Ryzen AI 7/9 300 series/Z2 Extreme 8-12-Core B0-rev.", "Ryzen AI 7/9"},
+    {kAmd, 0x00B20F40, 1, 0x13, "AMD Ryzen AI 9 465 w/ Radeon 880M", 0x00B20F40,
+     "Ryzen AI 9 400 series 10/12-Core", "Ryzen AI 9"},
     {kAmd, 0x00B40F40, 0, 0x1F, "AMD Ryzen 9 9950X 16-Core Processor", 0x00B40F40,
      "Ryzen 5/7/9 9000 series, EPYC 4005 6-16-Core B0-rev.", "Ryzen 5/7/9"},
     {kAmd, 0x00B60F00, 1, 0xF, "AMD Ryzen AI 7 350 w/ Radeon 860M", 0x00B60F00,
      "Ryzen AI 5/7 340/350 series 6/8-Core A0-rev.", "Ryzen AI 5/7"},
+    {kAmd, 0x00B60F00, 1, 0xF, "AMD Ryzen AI 7 450 w/ Radeon 860M", 0x00B60F00,
+     "Ryzen AI 5/7 400 series 6/8-Core", "Ryzen AI 5/7"},
+    {kAmd, 0x00B60F80, 1, 0x7, "AMD Ryzen AI 5 330 w/ Radeon 820M", 0x00B60F80,
+     "Ryzen AI 5 330 Quad-Core A0-rev.", "Ryzen AI 5"},
+    {kAmd, 0x00B60F80, 1, 0x7, "AMD Ryzen AI 5 430 w/ Radeon 840M", 0x00B60F80,
+     "Ryzen AI 5 400 series Quad-Core", "Ryzen AI 5"},
     {kAmd, 0x00B70F00, 1, 0x1F, "AMD RYZEN AI MAX+ 395 w/ Radeon 8060S", 0x00B70F00,
      "Ryzen AI Max 385-395 series 8-16-Core A0-rev.", "Ryzen AI Max"},
     // Zhaoxin, which reports the Centaur vendor text. The family 7 rows answer for every
@@ -141,6 +165,10 @@ constexpr RecentCase kCases[] = {
      "KaiSheng KH-40000 series", "KH-40000"},
     {kCentaur, 0x000607B1, 0, 0, "ZHAOXIN KaiXian KX-7000/8@3.0GHz", 0x000607B1,
      "KaiXian KX-7000 series", "KX-7000"},
+    {kCentaur, 0x000707B0, 0, 0, "ZHAOXIN KaiSheng KH-50000/96@2.2GHz", 0x000707B0,
+     "KaiSheng KH-50000 series", "KH-50000"},
+    {kCentaur, 0x000807B0, 0, 0, "ZHAOXIN KaiXian KX-8000", 0x000807B0, "KaiXian KX-8000 series",
+     "KX-8000"},
 };
 
 std::string describe(const RecentCase& c) {

@@ -359,6 +359,17 @@ TEST(IntelRefinement, CoreIGenerations) {
        .name = "Intel(R) Pentium(R) Gold G5400",
        .product_class = 0,
        .text = "Pentium Dual-Core G5400/G5500/G5600 series U0-step"},
+      // Six cores without Hyper-Threading and a Xeon name: class 0xD turned
+      // 4 by the Xeon rule, a key that only the added table names.
+      {.sign = 0x000906EA,
+       .cores = 6,
+       .htt = 0,
+       .l3 = 0x3000,
+       .name = "Intel(R) Xeon(R) E-2226G CPU @ 3.40GHz",
+       .turbo = true,
+       .product_class = 4,
+       .text = TAVRIK32_RECENT_MODELS ? "Xeon Hexa-Core E-2100/E-2200 series U0-step"
+                                      : "-Unknown model-"},
       {.sign = 0x000306D4,
        .cores = 2,
        .l3 = 0xC00,

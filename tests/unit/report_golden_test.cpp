@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "guest_dump.h"
 #include "machine.h"
 
 namespace tavrik {
@@ -183,6 +184,19 @@ const std::vector<GoldenMachine>& machines() {
       {"via-c7-esther", "centaur/centaur-0006A9-esther.txt", nullptr, {kExtendedForm, kJsonForm}},
       {"amd-ryzen5-7600x-os-frequency", "amd/amd-A60F12-raphael.txt", nullptr,
        kRecentExtendedJsonMetrics, [](MachineFacts& f) { f.max_mhz = 5450; }},
+      // A KVM guest of two vCPUs (one socket of two cores) of a Core i5-2400:
+      // the class its name string agrees with, not the Pentium of two cores.
+      {"intel-i5-2400-kvm-guest",
+       nullptr,
+       [] {
+         return test::derive_guest(test::load_dump("intel/intel-0206A7-sandybridge.txt"),
+                                   {1, 2, 1});
+       },
+       {kStandard, kShort, kExtendedForm}},
+      // A refresh that the name-word rows name: the Ryzen 7 8845HS (Hawk
+      // Point) on the die of the Ryzen 8000G (Phoenix).
+      {"amd-ryzen7-8845hs-hawk-point", "amd/amd-A70F52-hawkpoint.txt", nullptr,
+       kRecentVerboseShort},
   };
   return list;
 }

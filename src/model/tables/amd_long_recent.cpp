@@ -15,7 +15,12 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 110> kAmdLongRecentRows = {{
+constexpr std::array<ModelEntry, 112> kAmdLongRecentRows = {{
+    // Family 16h: the A9-9820 of eight Jaguar cores (Cato), whose refined
+    // class is 0 (no package row names eight cores); its stepping is not
+    // published, so a row of stepping 0 and the any-stepping row.
+    {0x00720F60, "A9-9820 Eight-Core APU (Cato)"},
+    {0x00720F60, "A9-9820 Eight-Core APU (Cato)", kAnyStepping},
     // Family 17h: Zen, Zen+ and Zen 2.
     {0x00810F10, "Athlon 200U/PRO 200U Dual-Core APU B0-rev."},
     {0x00810F10, "Athlon 200U/PRO 200U Dual-Core APU", kAnyStepping},
@@ -83,8 +88,8 @@ constexpr std::array<ModelEntry, 110> kAmdLongRecentRows = {{
     {0x00A20F10, "Ryzen 5/7/9 5000 series 6/8/12/16-Core", kAnyStepping},
     {0x00A40F00, "Ryzen 5/7/9 6000 series 6/8-Core APU A0-rev."},
     {0x00A40F00, "Ryzen 5/7/9 6000 series 6/8-Core APU", kAnyStepping},
-    {0x00A40F41, "Ryzen 3/5/7/9 6000/7035 series 4-8-Core APU E1-rev."},
-    {0x00A40F40, "Ryzen 3/5/7/9 6000/7035 series 4-8-Core APU", kAnyStepping},
+    {0x00A40F41, "Ryzen 5/7/9 6000 series 6/8-Core APU E1-rev."},
+    {0x00A40F40, "Ryzen 5/7/9 6000 series 6/8-Core APU", kAnyStepping},
     {0x00A50F00, "Ryzen 3/5/7/9 5000/7030 series 4-8-Core APU A0-rev."},
     {0x00A50F00, "Ryzen 3/5/7/9 5000/7030 series 4-8-Core APU", kAnyStepping},
     {0x00A50F11, "Ryzen 3/5/7/9 5000/7030 series 4-8-Core APU B1-rev."},
@@ -98,12 +103,12 @@ constexpr std::array<ModelEntry, 110> kAmdLongRecentRows = {{
     {0x00A70F40, "Ryzen 5/7/9 7040/8000G series, Z1 Extreme E0-rev."},
     {0x00A70F41, "Ryzen 5/7/9 7040/8000G series, Z1 Extreme E1-rev."},
     {0x00A70F40, "Ryzen 5/7/9 7040/8000G series, Z1 Extreme", kAnyStepping},
-    {0x00A70F52, "Ryzen 5/7/9 8040/8000G/200 series 6/8-Core F2-rev."},
-    {0x00A70F50, "Ryzen 5/7/9 8040/8000G/200 series 6/8-Core", kAnyStepping},
+    {0x00A70F52, "Ryzen 5/7 8000G/8000F series 6/8-Core F2-rev."},
+    {0x00A70F50, "Ryzen 5/7 8000G/8000F series 6/8-Core", kAnyStepping},
     {0x00A70F80, "Ryzen 3/5 7440U/7545U/8300G/8500G, Z1 A0-rev."},
     {0x00A70F80, "Ryzen 3/5 7440U/7545U/8300G/8500G, Z1", kAnyStepping},
-    {0x00A70FC0, "Ryzen 3/5 8440U/8540U series 4/6-Core APU E0-rev."},
-    {0x00A70FC0, "Ryzen 3/5 8440U/8540U series 4/6-Core APU", kAnyStepping},
+    {0x00A70FC0, "Ryzen 3/5 8440U/8540U/210-220 4/6-Core APU E0-rev."},
+    {0x00A70FC0, "Ryzen 3/5 8440U/8540U/210-220 4/6-Core APU", kAnyStepping},
     {0x00AA0F00, "EPYC 9704 series 112/128-Core A0-rev."},
     {0x00AA0F01, "EPYC 9704 series 112/128-Core A1-rev."},
     {0x00AA0F02, "EPYC 8004/9704 series 8-128-Core A2-rev."},

@@ -10,7 +10,9 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 49> kAmdShortRecentRows = {{
+constexpr std::array<ModelEntry, 50> kAmdShortRecentRows = {{
+    // Family 16h.
+    {0x00720F60, "A9-9820 APU"},
     // Family 17h: Zen, Zen+ and Zen 2.
     {0x00810F10, "Athlon"},
     {0x00820F00, "Athlon"},

@@ -15,7 +15,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 7> kCentaurLongRecentRows = {{
+constexpr std::array<ModelEntry, 9> kCentaurLongRecentRows = {{
     {0x000006FC, "QuadCore L4700/U4650 series"},
     {0x000006FE, "Eden X4/QuadCore-E, Zhaoxin ZX-C/ZX-C+ C4000"},
     {0x00010690, "Zhaoxin ZX-C/ZX-C+ series"},
@@ -23,6 +23,8 @@ constexpr std::array<ModelEntry, 7> kCentaurLongRecentRows = {{
     {0x000307B0, "ZX-E KaiXian KX-6000/KaiSheng KH-30000"},
     {0x000507B0, "KaiSheng KH-40000 series"},
     {0x000607B0, "KaiXian KX-7000 series"},
+    {0x000707B0, "KaiSheng KH-50000 series"},  // model 0x7B, as Linux's Zhaoxin drivers name it
+    {0x000807B0, "KaiXian KX-8000 series"},    // model 0x8B
 }};
 
 static_assert(has_no_fallback_row(kCentaurLongRecentRows));

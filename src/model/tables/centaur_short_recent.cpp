@@ -10,12 +10,14 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 5> kCentaurShortRecentRows = {{
+constexpr std::array<ModelEntry, 7> kCentaurShortRecentRows = {{
     {0x00010690, "Zhaoxin ZX-C"},
     {0x000107B0, "KX-5000/KH-20000"},
     {0x000307B0, "KX-6000/KH-30000"},
     {0x000507B0, "KH-40000"},
     {0x000607B0, "KX-7000"},
+    {0x000707B0, "KH-50000"},
+    {0x000807B0, "KX-8000"},
 }};
 
 static_assert(has_no_fallback_row(kCentaurShortRecentRows));

@@ -17,7 +17,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 171> kIntelLongRecentRows = {{
+constexpr std::array<ModelEntry, 198> kIntelLongRecentRows = {{
     // Broadwell-DE and Hewitt Lake: the Xeon D-1500 and D-1600 of family 6
     // model 0x56.
     {0x60050662, "Xeon D-1500 series V1-step"},
@@ -81,6 +81,27 @@ constexpr std::array<ModelEntry, 171> kIntelLongRecentRows = {{
     {0xC00B06E0, "Processor N50/Atom x7211E/x7213E Dual series", kAnyStepping},
     {0xE00B06E0, "Core i3-N300-N355/Processor N97-N250 A0/N0-step"},
     {0xE00B06E0, "Core i3-N300-N355/Processor N97-N250 series", kAnyStepping},
+    // The Atom system chips of the Saltwell, Silvermont and Airmont lines.
+    // The Medfield steppings are not published: its rows have stepping 0
+    // and the die's any-stepping row names the others.
+    {0x00020670, "Atom Z2420/Z2460/Z2480 (Medfield)"},
+    {0x00020670, "Atom Z2420/Z2460/Z2480 (Medfield)", kAnyStepping},
+    {0xC0030651, "Atom Z2520-Z2760 Dual-Core (Cloverview) C0-step"},
+    {0xC0030650, "Atom Z2520-Z2760 Dual-Core (Cloverview)", kAnyStepping},
+    {0x00030673, "Atom E3815 Single-Core (Bay Trail) B2/B3-step"},
+    {0x00030670, "Atom E3815 Single-Core (Bay Trail)", kAnyStepping},
+    {0xC0030673, "Atom/Celeron Dual E3800/N2800 series B2/B3-step"},
+    {0xC0030679, "Atom/Celeron Dual E3800/N2800 series D0-step"},
+    {0xC0030670, "Atom/Celeron Dual E3800/N2800 series (Bay Trail)", kAnyStepping},
+    {0xE0030673, "Atom/Celeron/Pentium Z3700/N2900 series B2/B3-step"},
+    {0xE0030679, "Atom/Celeron/Pentium Z3700/N2900 series D0-step"},
+    {0xE0030670, "Atom/Celeron/Pentium Z3700/N2900 series (Bay Trail)", kAnyStepping},
+    {0xC00406C3, "Celeron Dual-Core N3000-N3060 (Braswell) C0-step"},
+    {0xC00406C4, "Celeron Dual-Core N3000-N3060 (Braswell) D1-step"},
+    {0xC00406C0, "Celeron Dual-Core N3000-N3060 (Braswell)", kAnyStepping},
+    {0xE00406C3, "Atom x5/x7 Z8000/Celeron/Pentium N3150-N3710 C0"},
+    {0xE00406C4, "Atom x5/x7 Z8000/Celeron/Pentium N3150-N3710 D1"},
+    {0xE00406C0, "Atom x5/x7 Z8000/Celeron/Pentium N3150-N3710", kAnyStepping},
     // Coffee Lake refresh, Whiskey Lake, Amber Lake and Comet Lake.
     {0xC00906EB, "Celeron/Pentium Gold G4900-G5620 Dual B0-step"},
     {0xC00906E0, "Core i3/Celeron/Pentium Gold 7th-9th gen series", kAnyStepping},
@@ -89,6 +110,9 @@ constexpr std::array<ModelEntry, 171> kIntelLongRecentRows = {{
     {0xE00906ED, "Core i5/i7/i9 9900K/KS/9300H-9980HK series R0-step"},
     {0xE00906E0, "Core i3/i5/i7/i9 7th-9th gen series", kAnyStepping},
     {0x600906ED, "Xeon E-2200/E-2200M series R0-step"},
+    // Six cores without Hyper-Threading (E-2226G): the refinement's class 4.
+    {0x400906EA, "Xeon Hexa-Core E-2100/E-2200 series U0-step"},
+    {0x400906E0, "Xeon Hexa-Core E-2100/E-2200 series", kAnyStepping},
     {0x600906E0, "Xeon E3-1200v6/1500v6/E-2100/E-2200 series", kAnyStepping},
     {0xE00806EB, "Core i5/i7 Quad M 8th gen U series W0-step"},
     {0xE00806EC, "Core i5/i7 Quad/Hexa M 10th gen U series V0/V1-step"},
@@ -144,6 +168,9 @@ constexpr std::array<ModelEntry, 171> kIntelLongRecentRows = {{
     {0xC00906A4, "Pentium Gold 8500/8505 series R0-step"},
     {0xC00906A0, "Pentium Gold 8500/8505 series", kAnyStepping},
     {0xE00B0671, "Core i5/i7/i9 13th/14th gen K/HX series B0-step"},
+    // Stepping 4 of the die: the Core Series 2 200E edge parts (Core 7
+    // 251TE), whose stepping letter Intel has not published.
+    {0xE00B0674, "Core 5/7/9 200E series (Bartlett Lake-S)"},
     {0xE00B0670, "Core i5/i7/i9 13th/14th gen K/HX series", kAnyStepping},
     {0x600B0671, "Xeon E-2400/6300 series B0-step"},
     {0x600B0670, "Xeon E-2400/6300 series", kAnyStepping},
@@ -172,6 +199,10 @@ constexpr std::array<ModelEntry, 171> kIntelLongRecentRows = {{
     {0xE00C06C3, "Core Ultra 5/7/9/X7/X9 300 series (Panther Lake)"},
     {0xE00C06C0, "Core Ultra 5/7/9/X7/X9 300 series (Panther Lake)", kAnyStepping},
     {0xE00D0651, "Core 3/5/7 300 series (Wildcat Lake) A1-step"},
+    // The 12 P-core die of model 0xD7 (Core 9 273PQE): no stepping published,
+    // so a row of stepping 0 and the any-stepping row.
+    {0xE00D0670, "Core 5/7/9 200E P-core series (Bartlett Lake)"},
+    {0xE00D0670, "Core 5/7/9 200E P-core series (Bartlett Lake)", kAnyStepping},
     {0xE00D0650, "Core 3/5/7 300 series (Wildcat Lake)", kAnyStepping},
     // The Xeons from Ice Lake on.
     {0x600606A6, "Xeon Scalable 3rd Gen/W-3300 series D0/M1-step"},
@@ -200,6 +231,14 @@ constexpr std::array<ModelEntry, 171> kIntelLongRecentRows = {{
     {0x600A06F0, "Xeon 6 6700E/6900E series", kAnyStepping},
     {0x600D06D1, "Xeon 6+ 6900E+ series B0-step"},
     {0x600D06D0, "Xeon 6+ 6900E+ series", kAnyStepping},
+    // NetBurst model 6: the Tulsa samples of stepping 6, whose name string
+    // lacks "Xeon" (class 0xC), and a Xeon of that stepping (class 4). The
+    // model's other steppings are Presler and Dempsey (Cedar Mill dies), so
+    // its any-stepping rows name both.
+    {0xC0000F66, "Xeon Dual-Core 7100 series A0/A1-step"},
+    {0xC0000F60, "Pentium D 900/Xeon Dual-Core 7100 series", kAnyStepping},
+    {0x40000F66, "Xeon Dual-Core 7100 series A0/A1-step"},
+    {0x40000F60, "Xeon Dual-Core 5000/7100 series", kAnyStepping},
     // Family 5 model 9, the Quark: below 0x650 the X1000 row of stepping 0
     // answers for every stepping of the model but the D2000's, whose row comes
     // first.

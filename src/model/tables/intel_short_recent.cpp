@@ -9,7 +9,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<ModelEntry, 69> kIntelShortRecentRows = {{
+constexpr std::array<ModelEntry, 78> kIntelShortRecentRows = {{
     // A row with stepping 0 answers for every stepping of its key.
     {0x60050660, "Xeon D"},
     {0x40050660, "Xeon D"},
@@ -32,9 +32,17 @@ constexpr std::array<ModelEntry, 69> kIntelShortRecentRows = {{
     {0xE00906C0, "Pentium Silver/Celeron"},
     {0xC00B06E0, "Processor N/Atom"},
     {0xE00B06E0, "Core i3/Processor N/Atom"},
+    {0x00020670, "Atom"},
+    {0xC0030650, "Atom"},
+    {0x00030670, "Atom"},
+    {0xC0030670, "Atom/Celeron"},
+    {0xE0030670, "Atom/Celeron/Pentium"},
+    {0xC00406C0, "Celeron"},
+    {0xE00406C0, "Atom/Celeron/Pentium"},
     {0xC00906E0, "Celeron/Pentium Gold"},
     {0xE00906E0, "Core i3/i5/i7/i9"},
     {0x600906E0, "Xeon E"},
+    {0x400906E0, "Xeon E"},
     {0xE00806E0, "Core i5/i7"},
     {0xC00A0650, "Celeron/Pentium Gold"},
     {0xE00A0650, "Core i3/i5/i7/i9"},
@@ -55,6 +63,7 @@ constexpr std::array<ModelEntry, 69> kIntelShortRecentRows = {{
     {0xE0090670, "Core i3/i5/i7/i9"},
     {0xE00906A0, "Core i3/i5/i7/i9/Pentium/Celeron"},
     {0xC00906A0, "Pentium Gold"},
+    {0xE00B0674, "Core 5/7/9"},  // before the die's row of stepping 0, which answers the others
     {0xE00B0670, "Core i5/i7/i9"},
     {0x600B0670, "Xeon E/6300"},
     {0xC00B06F0, "Processor 300"},

@@ -55,6 +55,14 @@ constexpr Microarchitecture die(VendorId vendor, uint32_t family_model, const ch
   return part(vendor, family_model, 0, 15, codename, performance, efficient, low_power);
 }
 
+// The dies of a range of models of one family, first to last, that the
+// maker has given a core design but not told apart.
+constexpr Microarchitecture models(VendorId vendor, uint32_t first, uint32_t last,
+                                   const char* codename, CoreDesign performance,
+                                   CoreDesign efficient = {}, CoreDesign low_power = {}) {
+  return {vendor, first, 0, 15, codename, {performance, efficient, low_power}, last};
+}
+
 // clang-format off
 constexpr Microarchitecture kRows[] = {
     // Intel. Family 4 and 5: the code names of Intel's 486 and Pentium data
@@ -113,9 +121,10 @@ constexpr Microarchitecture kRows[] = {
     part(kIntel, 0x00000F40, 8, 8, "Paxville", {"NetBurst", "90 nm"}),
     part(kIntel, 0x00000F40, 9, 9, "Prescott", {"NetBurst", "90 nm"}),
     part(kIntel, 0x00000F40, 10, 15, "Prescott-2M", {"NetBurst", "90 nm"}),
-    part(kIntel, 0x00000F60, 0, 7, "Cedar Mill", {"NetBurst", "65 nm"}),  // Presler and Dempsey are two Cedar Mill dies
-    part(kIntel, 0x00000F60, 8, 15, "Tulsa", {"NetBurst", "65 nm"}),
+    part(kIntel, 0x00000F60, 0, 5, "Cedar Mill", {"NetBurst", "65 nm"}),  // Presler and Dempsey are two Cedar Mill dies
+    part(kIntel, 0x00000F60, 6, 15, "Tulsa", {"NetBurst", "65 nm"}),  // its L3 tells it from Cedar Mill; 0xF66 is an A0/A1 sample (InstLatx64)
     // Family 6 from extended model 1 on.
+    die(kIntel, 0x00010650, "Tolapai", {"Pentium M", "90 nm"}),  // the EP80579 system chip, on a Dothan-derived core (the Debian cpuid tool)
     die(kIntel, 0x00010660, "Merom-L", {"Core", "65 nm"}),  // also Conroe-L
     die(kIntel, 0x00010670, "Penryn", {"Penryn", "45 nm"}),  // also Wolfdale, Yorkfield, Harpertown; the 3 MB die reports the same signatures
     die(kIntel, 0x000106A0, "Bloomfield", {"Nehalem", "45 nm"}),  // also Gainestown
@@ -123,15 +132,19 @@ constexpr Microarchitecture kRows[] = {
     part(kIntel, 0x000106C0, 10, 15, "Pineview", {"Bonnell", "45 nm"}),
     die(kIntel, 0x000106D0, "Dunnington", {"Penryn", "45 nm"}),
     die(kIntel, 0x000106E0, "Lynnfield", {"Nehalem", "45 nm"}),  // also Clarksfield, Jasper Forest
+    die(kIntel, 0x000106F0, "Havendale", {"Nehalem", "45 nm"}),  // also Auburndale; cancelled before sale, so its facts are those announced (Linux intel-family.h names the model)
     die(kIntel, 0x00020650, "Clarkdale", {"Westmere", "32 nm"}),  // also Arrandale
     die(kIntel, 0x00020660, "Lincroft", {"Bonnell", "45 nm"}),  // also Tunnel Creek
+    die(kIntel, 0x00020670, "Medfield", {"Saltwell", "32 nm"}),  // the Penwell system chip of the Atom Z2460
     die(kIntel, 0x000206A0, "Sandy Bridge", {"Sandy Bridge", "32 nm"}),
     die(kIntel, 0x000206C0, "Gulftown", {"Westmere", "32 nm"}),  // also Westmere-EP
     die(kIntel, 0x000206D0, "Sandy Bridge-E", {"Sandy Bridge", "32 nm"}),  // also Sandy Bridge-EP
     die(kIntel, 0x000206E0, "Beckton", {"Nehalem", "45 nm"}),
     die(kIntel, 0x000206F0, "Westmere-EX", {"Westmere", "32 nm"}),
+    die(kIntel, 0x00030650, "Cloverview", {"Saltwell", "32 nm"}),  // the Atom Z2760 of the Clover Trail platform
     part(kIntel, 0x00030660, 0, 8, "Cedarview", {"Saltwell", "32 nm"}),
     part(kIntel, 0x00030660, 9, 15, "Centerton", {"Saltwell", "32 nm"}),
+    die(kIntel, 0x00030670, "Bay Trail", {"Silvermont", "22 nm"}),  // also Valleyview
     die(kIntel, 0x000306A0, "Ivy Bridge", {"Ivy Bridge", "22 nm"}),
     die(kIntel, 0x000306C0, "Haswell", {"Haswell", "22 nm"}),
     die(kIntel, 0x000306D0, "Broadwell-U", {"Broadwell", "14 nm"}),  // also Broadwell-Y
@@ -142,6 +155,7 @@ constexpr Microarchitecture kRows[] = {
     die(kIntel, 0x00040650, "Haswell-ULT", {"Haswell", "22 nm"}),
     die(kIntel, 0x00040660, "Crystal Well", {"Haswell", "22 nm"}),
     die(kIntel, 0x00040670, "Broadwell-H", {"Broadwell", "14 nm"}),
+    die(kIntel, 0x000406C0, "Cherry Trail", {"Airmont", "14 nm"}),  // also Braswell, the same die
     die(kIntel, 0x000406D0, "Avoton", {"Silvermont", "22 nm"}),  // also Rangeley
     die(kIntel, 0x000406E0, "Skylake-U", {"Skylake", "14 nm"}),  // also Skylake-Y
     die(kIntel, 0x000406F0, "Broadwell-E", {"Broadwell", "14 nm"}),  // also Broadwell-EP and -EX
@@ -150,12 +164,15 @@ constexpr Microarchitecture kRows[] = {
     part(kIntel, 0x00050650, 8, 15, "Cooper Lake-SP", {"Skylake", "14 nm"}),
     die(kIntel, 0x00050660, "Broadwell-DE", {"Broadwell", "14 nm"}),  // also Hewitt Lake
     die(kIntel, 0x00050670, "Knights Landing", {"Knights Landing", "14 nm"}),
+    die(kIntel, 0x000506A0, "Moorefield", {"Silvermont", "22 nm"}),  // the Anniedale system chip; Silvermont as Linux intel-family.h now gives it, not Airmont
     die(kIntel, 0x000506C0, "Apollo Lake", {"Goldmont", "14 nm"}),
+    die(kIntel, 0x000506D0, "SoFIA", {"Silvermont", "28 nm"}),  // the Atom x3 made by TSMC at 28 nm (Intel's product pages; Linux names no model 0x5D, the Debian cpuid tool does)
     die(kIntel, 0x000506E0, "Skylake-S", {"Skylake", "14 nm"}),  // also Skylake-H
     die(kIntel, 0x000506F0, "Denverton", {"Goldmont", "14 nm"}),
     die(kIntel, 0x00060660, "Cannon Lake-U", {"Palm Cove", "10 nm"}),
     die(kIntel, 0x000606A0, "Ice Lake-SP", {"Sunny Cove", "10 nm"}),
     die(kIntel, 0x000606C0, "Ice Lake-D", {"Sunny Cove", "10 nm"}),
+    die(kIntel, 0x00070650, "Lightning Mountain", {"Airmont", "14 nm"}),  // Linux's Airmont NP network chip; Spreadtrum's SC9853I-IA reports the model too (the Debian cpuid tool), which steppings are which is unsure
     die(kIntel, 0x000706A0, "Gemini Lake", {"Goldmont Plus", "14 nm"}),
     die(kIntel, 0x000706E0, "Ice Lake-U", {"Sunny Cove", "10 nm"}),  // also Ice Lake-Y
     die(kIntel, 0x00080650, "Knights Mill", {"Knights Mill", "14 nm"}),
@@ -190,6 +207,7 @@ constexpr Microarchitecture kRows[] = {
     die(kIntel, 0x000A06E0, "Granite Rapids-D", {"Redwood Cove", "Intel 3"}),
     die(kIntel, 0x000A06F0, "Sierra Forest", {"Sierra Glen", "Intel 3"}),  // the Crestmont-derived E-core (WikiChip)
     die(kIntel, 0x000B0650, "Arrow Lake-U", {"Redwood Cove", "Intel 3"}, {"Crestmont", "Intel 3"}, {"Crestmont", "TSMC N6"}),
+    die(kIntel, 0x000B0660, "Grand Ridge", {"Crestmont", "Intel 7"}),  // Linux intel-family.h; the process after the Debian cpuid tool
     die(kIntel, 0x000B0670, "Raptor Lake-S", {"Raptor Cove", "Intel 7"}, {"Gracemont", "Intel 7"}),  // also Raptor Lake-HX, the 8+16 die
     part(kIntel, 0x000B06A0, 0, 2, "Raptor Lake-P", {"Raptor Cove", "Intel 7"}, {"Gracemont", "Intel 7"}),  // the 6+8 die, J0
     part(kIntel, 0x000B06A0, 3, 15, "Raptor Lake-U", {"Raptor Cove", "Intel 7"}, {"Gracemont", "Intel 7"}),  // the 2+8 die, Q0
@@ -207,6 +225,12 @@ constexpr Microarchitecture kRows[] = {
     die(kIntel, 0x000D0650, "Wildcat Lake", {"Cougar Cove", "Intel 18A"}, {}, {"Darkmont", "Intel 18A"}),
     die(kIntel, 0x000D0670, "Bartlett Lake-S", {"Raptor Cove", "Intel 7"}),  // the 12 P-core die
     die(kIntel, 0x000D06D0, "Clearwater Forest", {"Darkmont", "Intel 18A"}),
+    // Families 12h and 13h, as Linux intel-family.h numbers them. Their
+    // processes are Intel's announcements; Nova Lake's low-power cores and
+    // any tile made by TSMC are unsure.
+    die(kIntel, 0x00300F10, "Nova Lake-S", {"Coyote Cove", "Intel 18A"}, {"Arctic Wolf", "Intel 18A"}),
+    die(kIntel, 0x00300F30, "Nova Lake-H", {"Coyote Cove", "Intel 18A"}, {"Arctic Wolf", "Intel 18A"}),  // Linux's NOVALAKE_L, the mobile die
+    die(kIntel, 0x00400F10, "Diamond Rapids", {"Panther Cove", "Intel 18A"}),
 
     // AMD. The 486 and K5 processes from Wikipedia's Am486 and K5 articles.
     die(kAmd, 0x00000430, "Am486DX2", {"Am486", "700 nm"}),
@@ -289,6 +313,7 @@ constexpr Microarchitecture kRows[] = {
     die(kAmd, 0x00100FA0, "Thuban", {"K10", "45 nm"}),  // also Zosma
     die(kAmd, 0x00200F30, "Griffin", {"K8", "65 nm"}),  // family 11h: a K8 core with K10's power control (Wikipedia, AMD Turion)
     die(kAmd, 0x00300F10, "Llano", {"K10", "32 nm"}),
+    die(kAmd, 0x00500F00, "Ontario", {"Bobcat", "40 nm"}),  // engineering samples of the Bobcat dies; no die name published for them
     die(kAmd, 0x00500F10, "Ontario", {"Bobcat", "40 nm"}),  // also Zacate, Desna
     die(kAmd, 0x00500F20, "Ontario", {"Bobcat", "40 nm"}),  // also Zacate
     die(kAmd, 0x00600F00, "Orochi", {"Bulldozer", "32 nm"}),  // also Zambezi, Interlagos, Valencia, Zurich
@@ -302,8 +327,10 @@ constexpr Microarchitecture kRows[] = {
     die(kAmd, 0x00660F50, "Bristol Ridge", {"Excavator", "28 nm"}),
     die(kAmd, 0x00670F00, "Stoney Ridge", {"Excavator", "28 nm"}),
     die(kAmd, 0x00700F00, "Kabini", {"Jaguar", "28 nm"}),  // also Temash, Kyoto
+    die(kAmd, 0x00720F60, "Cato", {"Jaguar", "28 nm"}),  // the A9-9820 of eight cores, a console chip sold as a desktop kit; the core and process after the Debian cpuid tool, unsure
     die(kAmd, 0x00730F00, "Beema", {"Puma", "28 nm"}),  // also Mullins
     // Family 17h: Zen, Zen+ and Zen 2.
+    die(kAmd, 0x00800F00, "Summit Ridge", {"Zen", "14 nm"}),  // engineering samples of the Zeppelin die
     part(kAmd, 0x00800F10, 0, 1, "Summit Ridge", {"Zen", "14 nm"}),  // also Whitehaven; the Zeppelin die
     part(kAmd, 0x00800F10, 2, 15, "Naples", {"Zen", "14 nm"}),
     die(kAmd, 0x00800F80, "Pinnacle Ridge", {"Zen+", "12 nm"}),  // also Colfax
@@ -312,6 +339,7 @@ constexpr Microarchitecture kRows[] = {
     die(kAmd, 0x00820F00, "Dali", {"Zen", "14 nm"}),
     die(kAmd, 0x00830F10, "Rome", {"Zen 2", "7 nm"}),  // also Castle Peak
     die(kAmd, 0x00840F70, "Oberon", {"Zen 2", "7 nm"}),  // the 4700S, a console SoC; AMD published no name (the Debian cpuid tool)
+    die(kAmd, 0x00850F00, "Fenghuang", {"Zen", "14 nm"}),  // the Subor Z+ console's chip (the Debian cpuid tool); its process is the press's, unsure
     die(kAmd, 0x00860F00, "Renoir", {"Zen 2", "7 nm"}),
     die(kAmd, 0x00860F80, "Lucienne", {"Zen 2", "7 nm"}),
     die(kAmd, 0x00870F10, "Matisse", {"Zen 2", "7 nm"}),
@@ -329,14 +357,14 @@ constexpr Microarchitecture kRows[] = {
     die(kAmd, 0x00A10F80, "Storm Peak", {"Zen 4", "5 nm"}),
     die(kAmd, 0x00A20F10, "Vermeer", {"Zen 3", "7 nm"}),
     die(kAmd, 0x00A40F00, "Rembrandt", {"Zen 3+", "6 nm"}),
-    die(kAmd, 0x00A40F40, "Rembrandt-R", {"Zen 3+", "6 nm"}),
+    die(kAmd, 0x00A40F40, "Rembrandt", {"Zen 3+", "6 nm"}),  // the Ryzen 7035 parts are Rembrandt-R, a name-word row
     die(kAmd, 0x00A50F00, "Cezanne", {"Zen 3", "7 nm"}),  // also Barcelo
     die(kAmd, 0x00A50F10, "Cezanne", {"Zen 3", "7 nm"}),  // also Barcelo
     die(kAmd, 0x00A60F00, "Raphael", {"Zen 4", "5 nm"}),
     die(kAmd, 0x00A60F10, "Raphael", {"Zen 4", "5 nm"}),  // also Dragon Range
     die(kAmd, 0x00A70F00, "Phoenix", {"Zen 4", "4 nm"}),
     die(kAmd, 0x00A70F40, "Phoenix", {"Zen 4", "4 nm"}),
-    die(kAmd, 0x00A70F50, "Hawk Point", {"Zen 4", "4 nm"}),
+    die(kAmd, 0x00A70F50, "Phoenix", {"Zen 4", "4 nm"}),  // the Ryzen 8000G; the 8040 and 200 parts are Hawk Point, a name-word row
     die(kAmd, 0x00A70F80, "Phoenix 2", {"Zen 4", "4 nm"}, {"Zen 4c", "4 nm"}),
     die(kAmd, 0x00A70FC0, "Hawk Point 2", {"Zen 4", "4 nm"}, {"Zen 4c", "4 nm"}),
     die(kAmd, 0x00AA0F00, "Bergamo", {"Zen 4c", "5 nm"}),  // also Siena
@@ -346,14 +374,24 @@ constexpr Microarchitecture kRows[] = {
     die(kAmd, 0x00B10F10, "Turin Dense", {"Zen 5c", "3 nm"}),
     die(kAmd, 0x00B20F40, "Strix Point", {"Zen 5", "4 nm"}, {"Zen 5c", "4 nm"}),
     die(kAmd, 0x00B40F40, "Granite Ridge", {"Zen 5", "4 nm"}),  // also Fire Range
+    // Zen 6: the model ranges of Linux's amd.c. Venice, the EPYC of TSMC's
+    // 2 nm, has models 50h-5Fh, 90h-AFh and C0h-CFh (AMD's SEV tools); which
+    // are its dense Zen 6c dies is unsure, and so are the names and the
+    // process of models 80h-8Fh and D8h-EFh, which AMD has not given.
+    models(kAmd, 0x00B50F00, 0x00B50FF0, "Venice", {"Zen 6", "2 nm"}),
     die(kAmd, 0x00B60F00, "Krackan Point", {"Zen 5", "4 nm"}, {"Zen 5c", "4 nm"}),
     die(kAmd, 0x00B60F80, "Krackan Point 2", {"Zen 5", "4 nm"}, {"Zen 5c", "4 nm"}),
     die(kAmd, 0x00B70F00, "Strix Halo", {"Zen 5", "4 nm"}),
+    models(kAmd, 0x00B80F00, 0x00B80FF0, "Zen 6", {"Zen 6", "2 nm"}),
+    models(kAmd, 0x00B90F00, 0x00BA0FF0, "Venice", {"Zen 6", "2 nm"}),
+    models(kAmd, 0x00BC0F00, 0x00BC0FF0, "Venice", {"Zen 6", "2 nm"}),
+    models(kAmd, 0x00BD0F80, 0x00BE0FF0, "Zen 6", {"Zen 6", "2 nm"}),
 
     // Cyrix. The MediaGX lineage keeps the 5x86 core (Wikipedia, MediaGX).
     die(kCyrix, 0x00000440, "MediaGX", {"5x86", "350 nm"}),
     die(kCyrix, 0x00000490, "M1sc", {"5x86", "650 nm"}),
     die(kCyrix, 0x00000520, "M1", {"6x86", "650 nm"}),  // first made at 650 nm, later shrunk
+    die(kCyrix, 0x00000530, "M1", {"6x86", "650 nm"}),  // a 6x86 that reports model 3 (the Debian cpuid tool); which revision is unsure
     die(kCyrix, 0x00000540, "MediaGXm", {"5x86", "350 nm"}),
     die(kCyrix, 0x00000600, "M2", {"6x86MX", "350 nm"}),  // also the MII
     die(kCyrix, 0x00000650, "Joshua", {"6x86MX", "180 nm"}),
@@ -383,6 +421,11 @@ constexpr Microarchitecture kRows[] = {
     die(kCentaur, 0x00040670, "CHA", {"CNS", "16 nm"}),
     die(kCentaur, 0x000507B0, "KH-40000", {"YongFeng", "16 nm"}),  // no die name published
     die(kCentaur, 0x000607B0, "KX-7000", {"Century Avenue", "16 nm"}),  // no die name published; process as reported by TechPowerUp
+    // The models Linux's Zhaoxin drivers name (0x7B, 0x8B); no die names or
+    // processes published: the KH-50000's core is Zhaoxin's word, the
+    // KX-8000's and both processes are unsure.
+    die(kCentaur, 0x000707B0, "KH-50000", {"Century Avenue", "16 nm"}),
+    die(kCentaur, 0x000807B0, "KX-8000", {"Century Avenue", "16 nm"}),
 
     // Rise: the mP6 and its dies (Wikipedia, mP6).
     die(kRise, 0x00000500, "Kirin", {"mP6", "250 nm"}),
@@ -402,7 +445,16 @@ constexpr Microarchitecture kRows[] = {
     die(kHygon, 0x00900F00, "Dhyana", {"Zen", "14 nm"}),
     die(kHygon, 0x00900F10, "Dhyana", {"Zen", "14 nm"}),  // C86 3200, the second generation
     die(kHygon, 0x00900F20, "Dhyana", {"Zen", "14 nm"}),  // C86 3300, the third generation
+    // Models 4h to 8h: the C86-4G variants that LLVM names c86-4g-m4 to m8
+    // and Linux's drivers support (model 5h from its drivers alone); the
+    // core and the process of each are unsure.
+    die(kHygon, 0x00900F40, "C86-4G", {"Zen", "7 nm"}),
+    die(kHygon, 0x00900F50, "C86-4G", {"Zen", "7 nm"}),
+    die(kHygon, 0x00900F60, "C86-4G", {"Zen", "7 nm"}),
+    die(kHygon, 0x00900F70, "C86-4G", {"Zen", "7 nm"}),
+    die(kHygon, 0x00900F80, "C86-4G", {"Zen", "7 nm"}),
     die(kHygon, 0x00910F00, "C86-4G", {"Zen", "7 nm"}),
+    die(kHygon, 0x00910F80, "C86", {"Zen", "7 nm"}),  // model 18h, known from Linux's drivers alone: the product, core and process are unsure
 
     // DM&P Vortex86: the processes as DM&P's product pages give them.
     die(kDmp, 0x00000520, "Vortex86DX", {"Vortex86", "90 nm"}),
@@ -428,7 +480,46 @@ constexpr Microarchitecture kRows[] = {
     part(kNexGen, 0x00000500, 0, 5, "Nx586", {"Nx586", "500 nm"}),
     part(kNexGen, 0x00000500, 6, 15, "Nx586", {"Nx586", "440 nm"}),
 };
+
+// The dies sold again under new numbers, where the name string holds the
+// words (see name_holds_words). Each names a die of the table, at its
+// steppings, with its cores.
+constexpr NameWordDie kNameWordRows[] = {
+    {"7x35/7x36", die(kAmd, 0x00A40F40, "Rembrandt-R", {"Zen 3+", "6 nm"})},  // Ryzen 7035
+    {"8x40/8x45/2x0/2x5", die(kAmd, 0x00A70F50, "Hawk Point", {"Zen 4", "4 nm"})},  // Ryzen 8040, 230 to 270
+    {"AI 4x0/4x5", die(kAmd, 0x00B20F40, "Gorgon Point", {"Zen 5", "4 nm"}, {"Zen 5c", "4 nm"})},  // Ryzen AI 400
+    {"AI 4x0/4x5", die(kAmd, 0x00B60F00, "Gorgon Point", {"Zen 5", "4 nm"}, {"Zen 5c", "4 nm"})},
+    {"AI 4x0/4x5", die(kAmd, 0x00B60F80, "Gorgon Point", {"Zen 5", "4 nm"}, {"Zen 5c", "4 nm"})},
+};
 // clang-format on
+
+// Every name-word row is a complete row with words, and names a die of the
+// table: one whose own row has the same vendor, family and model and the
+// same kinds of core.
+constexpr bool word_rows_name_table_dies() {
+  for (const NameWordDie& word_row : kNameWordRows) {
+    if (!row_is_complete(word_row.die)) {
+      return false;
+    }
+    bool found = false;
+    for (const Microarchitecture& row : kRows) {
+      const Microarchitecture& d = word_row.die;
+      if (row.vendor == d.vendor && row.family_model == d.family_model &&
+          row.last_model() == d.last_model()) {
+        found = true;
+        for (size_t k = 0; k < kCoreKinds; ++k) {
+          found = found && (row.kinds[k].name == nullptr) == (d.kinds[k].name == nullptr);
+        }
+      }
+    }
+    if (!found || word_row.words == nullptr || word_row.words[0] == '\0') {
+      return false;
+    }
+  }
+  return true;
+}
+
+static_assert(word_rows_name_table_dies(), "every name-word row names a die of the table");
 
 static_assert(rows_are_ordered_and_apart(kRows),
               "rows run by vendor, family and model, and stepping, and no two overlap");
@@ -439,6 +530,10 @@ static_assert(rows_are_complete(kRows),
 
 std::span<const Microarchitecture> microarchitectures() {
   return kRows;
+}
+
+std::span<const NameWordDie> name_word_dies() {
+  return kNameWordRows;
 }
 
 }  // namespace tavrik

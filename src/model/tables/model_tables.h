@@ -43,6 +43,11 @@ ModelTable centaur_long_recent_table();
 ModelTable centaur_short_recent_table();
 ModelTable rise_recent_table();  // one table for both forms, as Rise's own
 
+// The name-word tables: rows tried before a vendor's tables, for dies sold
+// under new names that only the name string tells apart.
+ModelTable amd_long_words_table();
+ModelTable amd_short_words_table();
+
 // One table of a vendor's registry row: the name that listings give it and
 // its rows; a null `rows` stands for no table.
 struct TableSource {
@@ -52,19 +57,25 @@ struct TableSource {
 };
 
 // A vendor's model tables: the long and the short table (one table may
-// serve both forms), and the added tables of recent processors behind them.
+// serve both forms), the added tables of recent processors behind them, and
+// the name-word tables before them.
 struct VendorModelTables {
   VendorId vendor;
   TableSource long_table;
   TableSource short_table;
   TableSource long_added;
   TableSource short_added;
+  TableSource long_words = {};
+  TableSource short_words = {};
 
   const TableSource& base(NameForm form) const {
     return form == NameForm::long_form ? long_table : short_table;
   }
   const TableSource& added(NameForm form) const {
     return form == NameForm::long_form ? long_added : short_added;
+  }
+  const TableSource& words(NameForm form) const {
+    return form == NameForm::long_form ? long_words : short_words;
   }
 };
 
@@ -126,6 +137,18 @@ constexpr bool any_stepping_rows_name_a_die(const std::array<ModelEntry, N>& row
       named = named || (!other.any_stepping && (other.key & ~0xFu) == row.key);
     }
     if (!named) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A name-word row names a die at any stepping: its key has stepping 0, it is
+// marked any-stepping, and it has words; no other row has words.
+template <size_t N>
+constexpr bool word_rows_name_dies(const std::array<ModelEntry, N>& rows) {
+  for (const ModelEntry& row : rows) {
+    if ((row.key & 0xF) != 0 || !row.any_stepping || row.words == nullptr || row.words[0] == '\0') {
       return false;
     }
   }
