@@ -9,8 +9,8 @@
 #include "detect/survey.h"
 #include "facts/facts.h"
 #include "model/model.h"
-#include "platform/cpu_list.h"
 #include "model/name_words.h"
+#include "platform/cpu_list.h"
 #include "platform/text_bytes.h"
 
 namespace tavrik {
