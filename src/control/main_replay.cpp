@@ -64,9 +64,9 @@ bool read_dump_file(const std::string& path, std::string& text, std::string& mes
     message = path + ": cannot read the dump file: " + std::strerror(EISDIR);
     return false;
   }
-  char block[65536];
+  std::vector<char> block(65536);  // on the heap: no frame above 8 KB
   while (true) {
-    const ssize_t got = ::read(fd, block, sizeof block);
+    const ssize_t got = ::read(fd, block.data(), block.size());
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -78,7 +78,7 @@ bool read_dump_file(const std::string& path, std::string& text, std::string& mes
     if (got == 0) {
       break;
     }
-    text.append(block, static_cast<size_t>(got));
+    text.append(block.data(), static_cast<size_t>(got));
   }
   ::close(fd);
   return true;

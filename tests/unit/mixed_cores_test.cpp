@@ -129,14 +129,30 @@ CacheEntry entry(uint8_t kind, uint32_t kb, uint32_t sharing) {
   return {kind, kb, sharing};
 }
 
-SurveyedProcessor core(uint8_t apic_id, uint8_t kind, std::initializer_list<CacheEntry> entries) {
-  SurveyedProcessor c;
-  c.apic_id = apic_id;
-  c.kind = kind;
-  for (const CacheEntry& e : entries) {
-    c.caches.entries[c.caches.count++] = e;
+// A visited processor as a case gives it: small, so that a table of cases
+// keeps no full records on the stack.
+struct CoreSpec {
+  uint8_t apic_id = 0;
+  uint8_t kind = 0;
+  std::vector<CacheEntry> entries;
+};
+
+CoreSpec core(uint8_t apic_id, uint8_t kind, std::vector<CacheEntry> entries) {
+  return {apic_id, kind, std::move(entries)};
+}
+
+// The survey's records of the processors, numbered 0, 1, 2, ... in order.
+std::vector<SurveyedProcessor> visited_of(const std::vector<CoreSpec>& cores) {
+  std::vector<SurveyedProcessor> visited(cores.size());
+  for (size_t i = 0; i < cores.size(); ++i) {
+    visited[i].number = static_cast<uint32_t>(i);
+    visited[i].apic_id = cores[i].apic_id;
+    visited[i].kind = cores[i].kind;
+    for (const CacheEntry& e : cores[i].entries) {
+      visited[i].caches.entries[visited[i].caches.count++] = e;
+    }
   }
-  return c;
+  return visited;
 }
 
 TEST(MixedCores, DescribeCores) {
@@ -147,7 +163,7 @@ TEST(MixedCores, DescribeCores) {
   struct Case {
     const char* what;
     CoreLeaves leaves;
-    std::vector<SurveyedProcessor> cores;  // processors 0, 1, 2, ... in this order
+    std::vector<CoreSpec> cores;  // processors 0, 1, 2, ... in this order
     bool mixed;
     uint8_t first;
     const char* l1;
@@ -209,10 +225,7 @@ TEST(MixedCores, DescribeCores) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<SurveyedProcessor> visited = c.cores;
-    for (size_t i = 0; i < visited.size(); ++i) {
-      visited[i].number = static_cast<uint32_t>(i);
-    }
+    const std::vector<SurveyedProcessor> visited = visited_of(c.cores);
     const SurveyVerdict d = judge_survey(c.leaves, visited, static_cast<uint32_t>(visited.size()));
     EXPECT_EQ(d.mixed, c.mixed);
     EXPECT_EQ(d.first_processor, c.first);
