@@ -22,13 +22,24 @@
 
 namespace {
 
-void write_stdout(const std::string& text) {
-  tavrik::write_all(1, text.data(), text.size());
-}
-
 int fail(const std::string& message) {
   std::fprintf(stderr, "tavrik32-replay: %s\n", message.c_str());
   return 2;
+}
+
+// Writes the text to standard output: `code` when it was written whole,
+// else 1, with a message where the system refused the write (a closed
+// output or a reader that has gone is told nothing).
+int write_stdout(const std::string& text, int code) {
+  const tavrik::WriteStatus status = tavrik::write_all(1, text.data(), text.size());
+  if (status.result == tavrik::WriteResult::written) {
+    return code;
+  }
+  if (status.result == tavrik::WriteResult::failed) {
+    std::fprintf(stderr, "tavrik32-replay: cannot write to standard output: %s\n",
+                 std::strerror(static_cast<int>(status.error)));
+  }
+  return 1;
 }
 
 std::string table_listing() {
@@ -95,12 +106,10 @@ int main(int argc, char** argv) {
     return fail(message);
   }
   if (request.help) {
-    write_stdout(tavrik::replay_usage());
-    return 0;
+    return write_stdout(tavrik::replay_usage(), 0);
   }
   if (request.list_tables) {
-    write_stdout(table_listing());
-    return 0;
+    return write_stdout(table_listing(), 0);
   }
 
   std::string text;
@@ -121,8 +130,8 @@ int main(int argc, char** argv) {
                     : request.dump_file + ":" + std::to_string(error.line) + ": " + error.message);
   }
   tavrik::SimulatedPlatform platform(std::move(dump), std::move(facts), request.option_text);
-  const int code = tavrik::run_program(platform);
-  write_stdout(platform.output());
+  const int ran = tavrik::run_program(platform);
+  const int code = write_stdout(platform.output(), ran);
   tavrik::write_all(2, platform.error_output().data(), platform.error_output().size());
   return code;
 }

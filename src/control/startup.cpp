@@ -1,6 +1,7 @@
 #include "control/startup.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/console.h"
 #include "core/options.h"
@@ -99,25 +100,23 @@ void render(const Facts& facts, Output& out) {
   }
 }
 
-}  // namespace
-
-int run_program(Platform& platform) {
+// The run up to its last byte of output; a failed write ends it early.
+void run(Platform& platform, ConsoleOutput& out) {
   ProcessorState state;
   const OptionScan scan = scan_options(platform.option_text());
   RunContext ctx{state, scan.flags, platform};
-  ConsoleOutput out(platform);
 
   if (scan.help) {
     write_banner(out);
     write_text(out, kHelpText);
-    return 0;
+    return;
   }
   // --version: one line, the program's name and its whole release version.
   if (scan.version) {
     write_text(out, "tavrik32 ");
     write_text(out, build_texts().release_version);
     write_text(out, kCrLf);
-    return 0;
+    return;
   }
 
   // The all-processor dump comes first and stands alone; then JSON and the
@@ -127,7 +126,7 @@ int run_program(Platform& platform) {
   // nothing before them; they describe a processor without CPUID too.
   if (form == ReportForm::all_dump || form == ReportForm::json || form == ReportForm::metrics) {
     render(gather_facts(ctx, form), out);
-    return 0;
+    return;
   }
   const bool one_line = form == ReportForm::short_line || form == ReportForm::frequency;
   if (form == ReportForm::xml) {
@@ -135,6 +134,9 @@ int run_program(Platform& platform) {
     write_xml_prologue(out, texts.release_version, texts.maker_notice);
   } else if (!one_line) {
     write_banner(out);
+  }
+  if (out.failed()) {
+    return;
   }
 
   if (!platform.cpuid_supported()) {
@@ -145,10 +147,27 @@ int run_program(Platform& platform) {
     } else {
       write_text(out, kRefusal);
     }
-    return 0;
+    return;
   }
   render(gather_facts(ctx, form), out);
-  return 0;
+}
+
+}  // namespace
+
+int run_program(Platform& platform) {
+  ConsoleOutput out(platform);
+  run(platform, out);
+  const WriteStatus status = out.finish();
+  if (status.result == WriteResult::written) {
+    return 0;
+  }
+  // A closed output, or a reader that has gone (head), is told nothing.
+  if (status.result == WriteResult::failed) {
+    const std::string message = std::string("tavrik32: cannot write to standard output: ") +
+                                platform.error_text(status.error) + kCrLf;
+    platform.write_stderr(message.data(), message.size());
+  }
+  return kExitOutputLost;
 }
 
 }  // namespace tavrik

@@ -20,14 +20,30 @@ class Output {
   virtual void write(const char* data, size_t length) = 0;
 };
 
-// Standard output, through the platform.
+// Standard output, through the platform. The first write that fails ends
+// the output: nothing after it is written.
 class ConsoleOutput final : public Output {
  public:
   explicit ConsoleOutput(Platform& platform) : platform_(platform) {}
-  void write(const char* data, size_t length) override { platform_.write_stdout(data, length); }
+  void write(const char* data, size_t length) override {
+    if (status_.result == WriteResult::written) {
+      status_ = platform_.write_stdout(data, length);
+    }
+  }
+  // Whether a write has failed (or found the output closed) so far.
+  bool failed() const { return status_.result != WriteResult::written; }
+  // Writes what the platform still keeps, and says what became of the
+  // whole output.
+  WriteStatus finish() {
+    if (status_.result == WriteResult::written) {
+      status_ = platform_.flush_stdout();
+    }
+    return status_;
+  }
 
  private:
   Platform& platform_;
+  WriteStatus status_;
 };
 
 // The bytes of a NUL-terminated text, up to (not including) the NUL.

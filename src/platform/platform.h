@@ -52,6 +52,20 @@ struct MicrocodeAnswer {
   uint64_t value = 0;
 };
 
+// What became of the bytes handed to standard output.
+enum class WriteResult : uint8_t {
+  written,  // every byte
+  // The output is closed, or its reader has gone (a broken pipe): what is
+  // left is lost, and no one is there to be told.
+  closed,
+  failed,  // the system refused the write (a full disk, an I/O error)
+};
+
+struct WriteStatus {
+  WriteResult result = WriteResult::written;
+  uint32_t error = 0;  // the system's error code, for `failed`
+};
+
 // Size of the buffer that receives the processor-core records.
 inline constexpr uint32_t kCoreRecordBufferSize = 0x4400;
 
@@ -77,12 +91,19 @@ class Platform {
   // The option text of the command line: everything after the program's own
   // name (GetCommandLineA with its first token skipped).
   virtual const char* option_text() = 0;
-  // Writes the bytes unchanged to standard output (GetStdHandle + WriteFile).
-  // Failures are ignored: that piece of output is lost.
-  virtual void write_stdout(const char* data, size_t length) = 0;
+  // Writes the bytes unchanged to standard output (GetStdHandle + WriteFile),
+  // all of them: a short write goes on with the rest, and an output that
+  // cannot take more for now (a non-blocking pipe) is waited for. A backend
+  // may keep the bytes until flush_stdout.
+  virtual WriteStatus write_stdout(const char* data, size_t length) = 0;
+  // Writes what write_stdout still keeps.
+  virtual WriteStatus flush_stdout() { return {}; }
   // Writes the bytes unchanged to standard error (GetStdHandle + WriteFile),
-  // for the program's messages.
+  // for the program's messages; a failure there has no one to tell.
   virtual void write_stderr(const char* data, size_t length) = 0;
+  // The system's text for the error code of a failed write ("No space left
+  // on device"), without line end; valid until the next call.
+  virtual const char* error_text(uint32_t error) = 0;
 
   // --- the processor itself -----------------------------------------------
   // Whether the EFLAGS ID bit (bit 21) can be toggled, i.e. CPUID exists.

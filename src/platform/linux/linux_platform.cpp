@@ -136,21 +136,31 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv) {
 }
 
 LinuxPlatform::~LinuxPlatform() {
-  write_all(1, pending_.data(), pending_.size());
+  flush_stdout();
 }
 
-void LinuxPlatform::write_stdout(const char* data, size_t length) {
+WriteStatus LinuxPlatform::write_stdout(const char* data, size_t length) {
   constexpr size_t kBlock = 4096;
   pending_.append(data, length);
   const bool line_done = line_buffered_ && std::memchr(data, '\n', length) != nullptr;
   if (line_done || pending_.size() >= kBlock) {
-    write_all(1, pending_.data(), pending_.size());
-    pending_.clear();
+    return flush_stdout();
   }
+  return {};
+}
+
+WriteStatus LinuxPlatform::flush_stdout() {
+  const WriteStatus status = write_all(1, pending_.data(), pending_.size());
+  pending_.clear();
+  return status;
 }
 
 void LinuxPlatform::write_stderr(const char* data, size_t length) {
   write_all(2, data, length);
+}
+
+const char* LinuxPlatform::error_text(uint32_t error) {
+  return std::strerror(static_cast<int>(error));
 }
 
 bool LinuxPlatform::get_version(OsVersionInfo& info) {

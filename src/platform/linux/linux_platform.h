@@ -23,14 +23,16 @@ class LinuxPlatform : public RealProcessorPlatform {
   // The option text is the program's arguments after its own name, joined by
   // single spaces.
   LinuxPlatform(int argc, char** argv);
-  // Writes what is still buffered.
+  // Writes what is still buffered (a run has flushed it already).
   ~LinuxPlatform() override;
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
   const char* option_text() override { return option_text_.c_str(); }
-  void write_stdout(const char* data, size_t length) override;
+  WriteStatus write_stdout(const char* data, size_t length) override;
+  WriteStatus flush_stdout() override;
   void write_stderr(const char* data, size_t length) override;
+  const char* error_text(uint32_t error) override;
 
   bool get_version(OsVersionInfo& info) override;
   bool kernel32_present() override { return true; }

@@ -1,5 +1,6 @@
 #include "platform/simulated/simulated_platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -29,6 +30,21 @@ SimulatedPlatform::SimulatedPlatform(CpuidDump dump, MachineFacts facts, std::st
     --step;
   }
   step_ = step == 0 ? 1 : step;
+}
+
+WriteStatus SimulatedPlatform::write_stdout(const char* data, size_t length) {
+  const size_t room =
+      facts_.output_fails_after - std::min(facts_.output_fails_after, output_.size());
+  if (length > room) {
+    output_.append(data, room);
+    return facts_.output_failure;
+  }
+  output_.append(data, length);
+  return {};
+}
+
+const char* SimulatedPlatform::error_text(uint32_t error) {
+  return std::strerror(static_cast<int>(error));
 }
 
 CpuidRegs SimulatedPlatform::cpuid(uint32_t leaf, uint32_t subleaf) {

@@ -4,6 +4,7 @@
 // that the detection steps handle can be injected.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,6 +73,10 @@ struct MachineFacts {
   std::vector<uint64_t> overshoot;     // extra counts at the end of attempt i
   uint32_t tsc_backwards_attempt = 0;  // in attempt n (1-based) the TSC runs backwards
   uint32_t last_error_code = 6;
+  // Standard output takes this many bytes, then gives `output_failure`
+  // (by default a full disk, ENOSPC); SIZE_MAX: it takes everything.
+  size_t output_fails_after = SIZE_MAX;
+  WriteStatus output_failure = {WriteResult::failed, 28};
 };
 
 class SimulatedPlatform : public Platform {
@@ -88,8 +93,9 @@ class SimulatedPlatform : public Platform {
   const MachineFacts& facts() const { return facts_; }
 
   const char* option_text() override { return option_text_.c_str(); }
-  void write_stdout(const char* data, size_t length) override { output_.append(data, length); }
+  WriteStatus write_stdout(const char* data, size_t length) override;
   void write_stderr(const char* data, size_t length) override { errors_.append(data, length); }
+  const char* error_text(uint32_t error) override;
 
   bool cpuid_supported() override { return !facts_.no_cpuid; }
   CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) override;
