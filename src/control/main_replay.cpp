@@ -19,11 +19,14 @@
 #include "model/model.h"
 #include "platform/linux/write_all.h"
 #include "platform/simulated/replay_settings.h"
+#include "platform/text_bytes.h"
 
 namespace {
 
+// One line on standard error, exit code 2. The message may quote the words
+// of a dump's settings line: each control byte is written as "?".
 int fail(const std::string& message) {
-  std::fprintf(stderr, "tavrik32-replay: %s\n", message.c_str());
+  std::fprintf(stderr, "tavrik32-replay: %s\n", tavrik::shown_text(message).c_str());
   return 2;
 }
 

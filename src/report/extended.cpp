@@ -66,7 +66,7 @@ void report_extended(const Facts& f, Output& out) {
   write_text(out, kCrLf);
   write_text(out, " Hypervisor          : ");
   if (f.has_hypervisor) {
-    write_bytes(out, f.hypervisor.data(), f.hypervisor.size());
+    write_shown_bytes(out, f.hypervisor.data(), f.hypervisor.size());
   } else {
     write_text(out, "None");
   }

@@ -116,12 +116,12 @@ void report_standard(const Facts& f, Output& out) {
   write_text(out, " Thread(s)\r\n");
 
   write_text(out, " CPU-ID Vendor string: ");
-  write_bytes(out, f.vendor_string.data(), f.vendor_string.size());
+  write_shown_bytes(out, f.vendor_string.data(), f.vendor_string.size());
   write_text(out, kCrLf);
 
   if (f.name_present) {
     write_text(out, " CPU-ID Name string  : ");
-    write_bytes(out, f.name.data(), f.name.size());
+    write_shown_bytes(out, f.name.data(), f.name.size());
     write_text(out, kCrLf);
   }
 

@@ -202,6 +202,12 @@ done << 'CASES'
 --service-pack=Service Pack|unknown setting 'Pack'
 --start-cpu=1|setting out of range '--start-cpu=1'
 CASES
+# A word of the line holding control bytes is quoted with each as "?".
+{ printf '# settings: --os=6.1\033]0;owned\a\033[2K\n'; cat "$tmp/ok.txt"; } > "$tmp/esc-line.txt"
+run_error "settings line with control bytes" \
+  "tavrik32-replay: $tmp/esc-line.txt:1: malformed setting '--os=6.1?]0;owned??[2K'" "$tmp/esc-line.txt" /C
+LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' "$tmp/err" &&
+  { echo "FAIL: a control byte of the settings line reached standard error"; fail=1; }
 run_error "a second settings line" "$tmp/two.txt:2: a second \"# settings:\" line" \
   "$(printf '# settings:\n# settings:\n' > "$tmp/two.txt"; cat "$tmp/ok.txt" >> "$tmp/two.txt"; echo "$tmp/two.txt")"
 printf '# settings: --no-cpuid\n' > "$tmp/no-cpuid.txt"
