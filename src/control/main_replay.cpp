@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,12 @@ std::string table_listing() {
   return out;
 }
 
-// The whole dump file, or false with the system's reason for the failure.
-bool read_dump_file(const std::string& path, std::string& text, std::string& message) {
+// The dump file read as a stream into the dump reader, which refuses it
+// as soon as it finds a fault (a NUL byte of /dev/zero, 64 MB passed), so
+// that no more of the file is read than that. False with the message: the
+// system's reason for a file that cannot be read, or the reader's fault
+// with the file and line.
+bool read_dump_file(const std::string& path, tavrik::CpuidDump& dump, std::string& message) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     message = path + ": cannot open the dump file: " + std::strerror(errno);
@@ -78,8 +83,10 @@ bool read_dump_file(const std::string& path, std::string& text, std::string& mes
     message = path + ": cannot read the dump file: " + std::strerror(EISDIR);
     return false;
   }
+  tavrik::DumpReader reader;
   std::vector<char> block(65536);  // on the heap: no frame above 8 KB
-  while (true) {
+  bool taken = true;
+  while (taken) {
     const ssize_t got = ::read(fd, block.data(), block.size());
     if (got < 0 && errno == EINTR) {
       continue;
@@ -92,10 +99,37 @@ bool read_dump_file(const std::string& path, std::string& text, std::string& mes
     if (got == 0) {
       break;
     }
-    text.append(block.data(), static_cast<size_t>(got));
+    taken = reader.add(block.data(), static_cast<size_t>(got));
   }
   ::close(fd);
-  return true;
+  if (taken && reader.finish(dump)) {
+    return true;
+  }
+  const tavrik::DumpError& error = reader.error();
+  message =
+      (error.line == 0 ? path : path + ":" + std::to_string(error.line)) + ": " + error.message;
+  return false;
+}
+
+// The replay of the request's dump: its exit code.
+int replay(const tavrik::ReplayRequest& request) {
+  std::string message;
+  tavrik::CpuidDump dump;
+  if (!read_dump_file(request.dump_file, dump, message)) {
+    return fail(message);
+  }
+  tavrik::MachineFacts facts;
+  tavrik::DumpError error;
+  if (!tavrik::dump_machine_facts(dump, request.settings, facts, error)) {
+    return fail(error.line == 0
+                    ? error.message
+                    : request.dump_file + ":" + std::to_string(error.line) + ": " + error.message);
+  }
+  tavrik::SimulatedPlatform platform(std::move(dump), std::move(facts), request.option_text);
+  const int ran = tavrik::run_program(platform);
+  const int code = write_stdout(platform.output(), ran);
+  tavrik::write_all(2, platform.error_output().data(), platform.error_output().size());
+  return code;
 }
 
 }  // namespace
@@ -115,26 +149,11 @@ int main(int argc, char** argv) {
     return write_stdout(table_listing(), 0);
   }
 
-  std::string text;
-  if (!read_dump_file(request.dump_file, text, message)) {
-    return fail(message);
+  // A dump that needs more memory than the process may have (a limit set
+  // with ulimit, say) is refused like any other.
+  try {
+    return replay(request);
+  } catch (const std::bad_alloc&) {
+    return fail(request.dump_file + ": not enough memory to replay the dump");
   }
-  tavrik::CpuidDump dump;
-  tavrik::DumpError error;
-  if (!tavrik::parse_cpuid_dump(text, dump, error)) {
-    const std::string where =
-        error.line == 0 ? request.dump_file : request.dump_file + ":" + std::to_string(error.line);
-    return fail(where + ": " + error.message);
-  }
-  tavrik::MachineFacts facts;
-  if (!tavrik::dump_machine_facts(dump, request.settings, facts, error)) {
-    return fail(error.line == 0
-                    ? error.message
-                    : request.dump_file + ":" + std::to_string(error.line) + ": " + error.message);
-  }
-  tavrik::SimulatedPlatform platform(std::move(dump), std::move(facts), request.option_text);
-  const int ran = tavrik::run_program(platform);
-  const int code = write_stdout(platform.output(), ran);
-  tavrik::write_all(2, platform.error_output().data(), platform.error_output().size());
-  return code;
 }

@@ -10,6 +10,7 @@
 #include "detect/collectors.h"
 #include "detect/detect.h"
 #include "detect/extended_facts.h"
+#include "platform/possible_machine.h"
 #include "platform/text_bytes.h"
 
 namespace tavrik {
@@ -268,12 +269,16 @@ bool reads_athlon_mp_chipset(const Leaves& leaves) {
          ((leaf1->second.eax >> 8) & 0xF) == 6;
 }
 
-// The counter and the registry, after the affinity mask. The chipset's keys
-// are opened only where the program opens them.
-void add_timer_and_registry_settings(Platform& p, bool athlon_mp_keys, Settings& settings) {
+// The counter and the registry, after the affinity mask; the counter's
+// frequency as written, 0 for none. The chipset's keys are opened only where
+// the program opens them.
+uint64_t add_timer_and_registry_settings(Platform& p, bool athlon_mp_keys, Settings& settings) {
   // A failed query, or a frequency no counter has, is left to the default.
   uint64_t frequency = 0;
-  if (p.query_performance_frequency(frequency) && frequency >= 1 && frequency <= 10000000000u) {
+  if (!p.query_performance_frequency(frequency) || frequency < kMinCounterHz ||
+      frequency > kMaxCounterHz) {
+    frequency = 0;
+  } else {
     settings.push_back("--counter-hz=" + std::to_string(frequency));
   }
   uint32_t mhz = 0;
@@ -284,19 +289,25 @@ void add_timer_and_registry_settings(Platform& p, bool athlon_mp_keys, Settings&
       (p.registry_key_opens(kAthlonMpKey1) || p.registry_key_opens(kAthlonMpKey2))) {
     settings.push_back("--athlon-mp-chipset");
   }
+  return frequency;
 }
 
 // One clock measurement, as --clock-mhz: the middle of the measured tenth,
 // so that the replay's measurement, over a counter interval that is not
-// exactly 1/20 s, falls in the same tenth. Nothing when it gives no value.
-void add_clock_setting(RunContext& ctx, Settings& settings) {
+// exactly 1/20 s, falls in the same tenth. Nothing when it gives no value,
+// nor where the counter written (`counter_hz`) runs at the clock and the
+// measurement is not its rate: the replay then takes the counter's.
+void add_clock_setting(RunContext& ctx, uint64_t counter_hz, Settings& settings) {
   ProcessorState clock_state;
   RunContext clock_ctx{clock_state, OptionFlags{}, ctx.platform};
   measure_clock_speed(clock_ctx);
-  if (clock_state.speed_mhz != 0) {
-    settings.push_back("--clock-mhz=" + std::to_string(clock_state.speed_mhz) + "." +
-                       std::to_string(clock_state.speed_tenths) + "5");
+  const uint64_t tenth = uint64_t{clock_state.speed_mhz} * 10 + clock_state.speed_tenths;
+  if (clock_state.speed_mhz == 0 ||
+      (counter_hz >= kClockCounterHz && tenth != counter_hz / 100000)) {
+    return;
   }
+  settings.push_back("--clock-mhz=" + std::to_string(clock_state.speed_mhz) + "." +
+                     std::to_string(clock_state.speed_tenths) + "5");
 }
 
 // XCR0, where the operating system has enabled XSAVE (the first block's
@@ -309,7 +320,15 @@ void add_state_settings(Platform& p, const Leaves& first_block, uint32_t first,
                         Settings& settings) {
   const auto leaf1 = first_block.find({1, 0});
   if (leaf1 != first_block.end() && (leaf1->second.ecx & (1u << 27)) != 0) {
-    settings.push_back("--xcr0=" + hex_text(p.xgetbv(0), 16));
+    // Only a value an operating system can set: the replay holds it to the
+    // block's leaf 0xD.
+    const auto xsave = first_block.find({0xD, 0});
+    const uint64_t listed =
+        xsave == first_block.end() ? 0 : uint64_t{xsave->second.edx} << 32 | xsave->second.eax;
+    const uint64_t xcr0 = p.xgetbv(0);
+    if (possible_xcr0(xcr0, listed)) {
+      settings.push_back("--xcr0=" + hex_text(xcr0, 16));
+    }
   }
   uint32_t revision = 0;
   if (microcode_revision_of(p.microcode_revision(first), block_vendor(first_block), revision)) {
@@ -360,10 +379,11 @@ CpuidDump collect_all_processor_dump(RunContext& ctx) {
     hex.insert(hex.begin(), hex_char(rest));
   }
   dump.settings.push_back("--affinity=" + hex);
-  add_timer_and_registry_settings(p, reads_athlon_mp_chipset(first_block), dump.settings);
+  const uint64_t counter_hz =
+      add_timer_and_registry_settings(p, reads_athlon_mp_chipset(first_block), dump.settings);
   const auto leaf1 = last_block.find({1, 0});
   if (leaf1 != last_block.end() && bit_set(leaf1->second, flag::kTsc)) {
-    add_clock_setting(ctx, dump.settings);
+    add_clock_setting(ctx, counter_hz, dump.settings);
   }
   add_state_settings(p, first_block, first, dump.settings);
   return dump;

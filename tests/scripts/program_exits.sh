@@ -159,11 +159,15 @@ check "unreadable dump: no report" "" "$(cat "$tmp/out")"
 while read -r setting range; do
   run_error "$setting" "'$setting': ${setting%%=*} takes $range" "$setting" "$tmp/ok.txt" /S /C
 done << 'CASES'
---counter-hz=0 a whole number of counts per second from 1 to 10000000000
---counter-hz=10000000001 a whole number of counts per second from 1 to 10000000000
---counter-hz=999999999999999 a whole number of counts per second from 1 to 10000000000
---clock-mhz=0 a clock in MHz above 0 and at most 100000, up to three decimals
---clock-mhz=100000.001 a clock in MHz above 0 and at most 100000, up to three decimals
+--counter-hz=0 a whole number of counts per second from 1000000 to 10000000000
+--counter-hz=19 a whole number of counts per second from 1000000 to 10000000000
+--counter-hz=999999 a whole number of counts per second from 1000000 to 10000000000
+--counter-hz=10000000001 a whole number of counts per second from 1000000 to 10000000000
+--counter-hz=999999999999999 a whole number of counts per second from 1000000 to 10000000000
+--clock-mhz=0 a clock in MHz from 1 to 65535.999, up to three decimals
+--clock-mhz=0.999 a clock in MHz from 1 to 65535.999, up to three decimals
+--clock-mhz=65536 a clock in MHz from 1 to 65535.999, up to three decimals
+--clock-mhz=100000 a clock in MHz from 1 to 65535.999, up to three decimals
 --threads=0 a whole number of logical processors from 1 to 65535
 --threads=65536 a whole number of logical processors from 1 to 65535
 --groups=0 a whole number of processor groups from 1 to 65535
@@ -226,7 +230,7 @@ run_error "start beyond the dump" \
   --start-cpu=4 "$tmp/four.txt" /S /C
 "$replay" --start-cpu=3 "$tmp/four.txt" /S /C > "$tmp/out" 2> "$tmp/err"
 check "start on the last processor: exit code" 0 $?
-"$replay" --counter-hz=10000000000 --clock-mhz=100000 --threads=65535 --groups=65535 \
+"$replay" --counter-hz=10000000000 --clock-mhz=10000 --threads=65535 --groups=65535 \
   --affinity=FFFFFFFF --os=65535.65535.4294967295 "$tmp/ok.txt" /C > "$tmp/out" 2> "$tmp/err"
 check "the largest settings: exit code" 0 $?
 check "the largest settings: stderr" "" "$(cat "$tmp/err")"

@@ -160,7 +160,7 @@ TEST(AllDump, RestrictedMaskDescribesTheAllowedProcessors) {
 // a fault of the line is refused with the line's number.
 TEST(AllDump, SettingsLineDefaultsAndRefusals) {
   const std::string blocks =
-      "CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n";
+      "CPU 0:\n   0x00000000 0x00: eax=0x00000001 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n";
   CpuidDump dump;
   DumpError error;
   ASSERT_TRUE(parse_cpuid_dump(
@@ -204,6 +204,35 @@ TEST(AllDump, SettingsLineDefaultsAndRefusals) {
   EXPECT_TRUE(parse_cpuid_dump("# settings: --no-cpuid\n", dump, error));
   EXPECT_FALSE(parse_cpuid_dump("# settings: --os=5.0\n", dump, error));
   EXPECT_FALSE(parse_cpuid_dump("#settings: --no-cpuid\n", dump, error));
+}
+
+// A dump cut short is refused, not replayed as a smaller machine: cut at a
+// block boundary (its settings line names the blocks it lost), after a
+// block's header, or within a register value.
+TEST(AllDump, CutDumpsAreRefused) {
+  const CpuidDump machine = test::load_dump("amd/amd-B00F21-turin-kvm.txt");  // 15 processors
+  std::string text;
+  all_dump_of(machine, facts_of(machine, {}), &text);
+  const size_t block11 = text.find("CPU 11:\r\n");
+  ASSERT_NE(block11, std::string::npos);
+  CpuidDump dump;
+  DumpError error;
+  ASSERT_TRUE(parse_cpuid_dump(text.substr(0, block11), dump, error)) << error.message;
+  MachineFacts facts;
+  EXPECT_FALSE(dump_machine_facts(dump, {}, facts, error));
+  EXPECT_EQ(error.line, 2u);
+  EXPECT_EQ(error.message,
+            "the settings line's '--affinity=7FFF' names processors 11 to 14, whose blocks the "
+            "dump lacks (it holds 0 to 10): is it cut short?");
+  // A mask of the command line may name more: it is no record of the dump.
+  ASSERT_TRUE(parse_cpuid_dump(text, dump, error));
+  EXPECT_TRUE(dump_machine_facts(dump, {"--affinity=FFFF"}, facts, error)) << error.message;
+
+  EXPECT_FALSE(parse_cpuid_dump(text.substr(0, block11 + 9), dump, error));
+  EXPECT_EQ(error.message, "the \"CPU N:\" block holds no leaf");
+  const size_t cut = text.rfind("edx=0x") + 10;
+  EXPECT_FALSE(parse_cpuid_dump(text.substr(0, cut), dump, error));
+  EXPECT_EQ(error.message, "register edx is not 0x and 8 hexadecimal digits");
 }
 
 // The service-pack text: printable ASCII, %XX escapes, at most 127.

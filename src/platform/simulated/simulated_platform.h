@@ -49,6 +49,9 @@ struct MachineFacts {
   // Whether the dump's first processor has OSXSAVE (leaf 1 ECX bit 27), so
   // that the operating system has an XCR0 to set.
   bool osxsave = false;
+  // The states the dump's first processor lists (leaf 0xD subleaf 0
+  // EDX:EAX), which an XCR0 setting stays within.
+  uint64_t xcr0_listed = 0;
   // XCR0 as the operating system set it; without a value, every user state
   // the processor supports (leaf 0xD subleaf 0 EDX:EAX) is enabled.
   std::optional<uint64_t> xcr0;

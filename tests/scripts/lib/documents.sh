@@ -30,10 +30,10 @@ write_documents() {
     printf '%q %s > %q\n' "$tavrik32" "$combo" "$work/out-$n.$ext" >>"$jobs"
     n=$((n + 1))
   done
-  # No CPUID, no registry value, a counter too slow to measure with, the
-  # largest clock and counts.
-  for settings in "--no-cpuid" "--registry-mhz=none" "--counter-hz=1" \
-    "--clock-mhz=100000 --counter-hz=10000000000 --threads=65535 --groups=65535"; do
+  # No CPUID, no registry value, the slowest counter, the fastest (which
+  # runs at the clock), the largest clock and counts.
+  for settings in "--no-cpuid" "--registry-mhz=none" "--counter-hz=1000000" \
+    "--counter-hz=10000000000" "--clock-mhz=65535.999 --threads=65535 --groups=65535"; do
     for combo in "${settings_combos[@]}"; do
       printf '%q %s %q %s > %q\n' "$replay" "$settings" "$first_dump" "$combo" \
         "$work/out-$n.$ext" >>"$jobs"
