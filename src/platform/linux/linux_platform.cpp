@@ -8,16 +8,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <set>
-#include <sstream>
 #include <vector>
 
 #include "platform/core_records.h"
+#include "platform/cpu_list.h"
 #include "platform/linux/write_all.h"
 
 namespace tavrik {
@@ -47,33 +47,27 @@ bool read_hex_file(const std::string& path, unsigned long& value) {
   return end != line.c_str();
 }
 
-// "0-3,8,10-11" -> the listed processor numbers.
-std::set<int> parse_cpu_list(const std::string& list) {
-  std::set<int> cpus;
-  std::stringstream in(list);
-  std::string item;
-  while (std::getline(in, item, ',')) {
-    const size_t dash = item.find('-');
-    const int first = std::atoi(item.c_str());
-    const int last = dash == std::string::npos ? first : std::atoi(item.c_str() + dash + 1);
-    for (int c = first; c <= last && c - first < 65536; ++c) {
-      cpus.insert(c);
+// The processors the process may run on (its affinity set), lowest first.
+std::vector<uint32_t> affinity_set() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<uint32_t> numbers;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    for (uint32_t n = 0; n < CPU_SETSIZE; ++n) {
+      if (CPU_ISSET(n, &set)) {
+        numbers.push_back(n);
+      }
     }
   }
-  return cpus;
+  return numbers;
 }
 
-std::set<int> online_cpus() {
+// The online processors, as the kernel's list says them.
+std::vector<uint32_t> online_cpus() {
   std::string line;
-  if (read_first_line("/sys/devices/system/cpu/online", line)) {
-    return parse_cpu_list(line);
-  }
-  std::set<int> cpus;
-  const long n = sysconf(_SC_NPROCESSORS_ONLN);
-  for (long i = 0; i < n; ++i) {
-    cpus.insert(static_cast<int>(i));
-  }
-  return cpus;
+  const bool read = read_first_line("/sys/devices/system/cpu/online", line);
+  return online_processors(read ? &line : nullptr, sysconf(_SC_NPROCESSORS_ONLN),
+                           sysconf(_SC_NPROCESSORS_CONF), affinity_set);
 }
 
 // The number after the colon of a "/proc/cpuinfo" line, in `base`.
@@ -124,6 +118,37 @@ bool cpuinfo_microcode(uint32_t processor, unsigned long& value) {
 }
 
 }  // namespace
+
+std::vector<uint32_t> online_processors(const std::string* list, long online_count,
+                                        long configured_count, std::vector<uint32_t> (*allowed)()) {
+  // The processors the process may run on are online: a list or a count
+  // without them is not believed.
+  const std::vector<uint32_t> may_run_on = allowed();
+  std::vector<uint32_t> numbers;
+  if (list != nullptr && parse_cpu_list(*list, numbers, kMaxLinuxProcessors) &&
+      std::includes(numbers.begin(), numbers.end(), may_run_on.begin(), may_run_on.end())) {
+    return numbers;
+  }
+  // glibc counts from the same list where it can read it (a malformed one
+  // may give it anything): its count is taken only where it is no more than
+  // the processors configured (which glibc counts from the cpuN folders)
+  // and a kernel can have.
+  const long most = configured_count >= 1 && configured_count < long{kMaxLinuxProcessors}
+                        ? configured_count
+                        : long{kMaxLinuxProcessors};
+  if (online_count >= 1 && online_count <= most &&
+      static_cast<size_t>(online_count) >= may_run_on.size()) {
+    numbers.resize(static_cast<size_t>(online_count));
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      numbers[i] = static_cast<uint32_t>(i);
+    }
+    return numbers;
+  }
+  if (may_run_on.empty()) {
+    return {0};  // the processor the program runs on
+  }
+  return may_run_on;
+}
 
 LinuxPlatform::LinuxPlatform(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -245,7 +270,7 @@ LookupCall core_records_from_siblings(const std::vector<std::string>& siblings, 
 LookupCall LinuxPlatform::logical_processor_information_ex(uint8_t* buffer, uint32_t& length) {
   // The online processors grouped by their thread siblings.
   std::vector<std::string> siblings;
-  for (int cpu : online_cpus()) {
+  for (uint32_t cpu : online_cpus()) {
     std::string list;
     const std::string path =
         "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/thread_siblings_list";
@@ -271,7 +296,7 @@ bool LinuxPlatform::process_affinity_mask(uint64_t& process_mask, uint64_t& syst
     }
   }
   system_mask = 0;
-  for (int cpu : online_cpus()) {
+  for (uint32_t cpu : online_cpus()) {
     if (cpu < 32) {
       system_mask |= uint64_t{1} << cpu;
     }

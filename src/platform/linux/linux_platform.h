@@ -2,6 +2,7 @@
 // answering each service in the terms the Windows calls define.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,20 @@ namespace tavrik {
 // logical processors, one or two.
 LookupCall core_records_from_siblings(const std::vector<std::string>& siblings, uint8_t* buffer,
                                       uint32_t& length, uint32_t& error);
+
+// The most processors a Linux kernel can have (NR_CPUS is at most 8192).
+inline constexpr uint32_t kMaxLinuxProcessors = 8192;
+
+// The online processors, lowest first: the kernel's list
+// (/sys/devices/system/cpu/online, `list`, nullptr where it cannot be read)
+// where it is well formed, within kMaxLinuxProcessors and holds every
+// processor of the set `allowed` gives (the affinity set); else processors
+// 0 to N-1 for the count `online_count` (sysconf(_SC_NPROCESSORS_ONLN))
+// where it is no larger than that limit and `configured_count`
+// (sysconf(_SC_NPROCESSORS_CONF), where it answers) and no smaller than
+// that set; else that set; at least processor 0.
+std::vector<uint32_t> online_processors(const std::string* list, long online_count,
+                                        long configured_count, std::vector<uint32_t> (*allowed)());
 
 class LinuxPlatform : public RealProcessorPlatform {
  public:
