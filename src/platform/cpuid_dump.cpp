@@ -339,8 +339,10 @@ bool DumpReader::take_line() {
       return fail(line_number_, "CPU blocks must be numbered 0, 1, 2, ... in order");
     }
     if (dump_.processors.size() >= kMaxDumpBlocks) {
-      return fail(line_number_, "more than " + std::to_string(kMaxDumpBlocks) +
-                                    " CPU blocks, which no machine has");
+      std::string message = "more than ";  // built in steps: GCC 12 warns of a false overlap
+      message += std::to_string(kMaxDumpBlocks);
+      message += " CPU blocks, which no machine has";
+      return fail(line_number_, message);
     }
     if (!end_block()) {
       return false;

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The Linux program does not take the kernel's list of online processors on
-# trust: with /sys/devices/system/cpu/online replaced (a bind mount in a
-# private mount namespace) by a malformed list, or one that leaves out
-# processors the program runs on, the reports are those of the real list,
-# with nothing on standard error (the sanitizer build reports any undefined
-# behaviour there). Needs root for the mount namespace, and a process that
-# may run on every online processor; reported as skipped (exit code 77)
-# otherwise.
+# The Linux program does not take the kernel's files on trust, each replaced
+# by a bind mount in a private mount namespace:
+# - with /sys/devices/system/cpu/online a malformed list, or one that leaves
+#   out processors the program runs on, the reports are those of the real
+#   list, with nothing on standard error (the sanitizer build reports any
+#   undefined behaviour there);
+# - without a clock in /proc/cpuinfo (and the cpufreq base frequency), /R
+#   has no value in any form, as a missing registry value on Windows.
+# Needs root for the mount namespace, and a process that may run on every
+# online processor; reported as skipped (exit code 77) otherwise.
 set -u
 tavrik32=$1
 fail=0
@@ -62,4 +64,24 @@ for text in "-1" "" "garbage" "5-3" "0-65535" "0-$short" "0,,1" "0-3 "$'\n' "$(c
   done
 done
 [ $fail = 0 ] && echo "malformed online lists give the real list's reports ($(cat "$tmp/real/threads"))"
+
+# No "cpu MHz" line (an empty /proc/cpuinfo) and no cpufreq base frequency:
+# /R has no value.
+: > "$tmp/empty"
+base=/sys/devices/system/cpu/cpu0/cpufreq/base_frequency
+hide="mount --bind '$tmp/empty' /proc/cpuinfo"
+[ -e "$base" ] && hide+=" && mount --bind '$tmp/empty' $base"
+unshare -m sh -c "$hide &&
+  '$tavrik32' /R > '$tmp/r' && '$tavrik32' /F /R > '$tmp/f' && '$tavrik32' /J /R > '$tmp/j' &&
+  '$tavrik32' /P /R > '$tmp/p' && '$tavrik32' /S /R > '$tmp/s'" 2> "$tmp/err"
+check() {  # description, expected, actual
+  [ "$2" = "$3" ] || { echo "FAIL: $1: expected [$2], got [$3]"; fail=1; }
+}
+check "/R without a clock: exit codes and stderr" "" "$(cat "$tmp/err")"
+check "/R without a clock: the speed line" $' Internal CPU speed  : \r' \
+  "$(grep -a '^ Internal CPU speed' "$tmp/r")"
+check "/F /R without a clock" "" "$(cat "$tmp/f")"
+check "/J /R without a clock" $'  "clock_mhz": null,\r' "$(grep -a '"clock_mhz"' "$tmp/j")"
+check "/P /R without a clock" 0 "$(grep -ac tavrik32_clock_hertz "$tmp/p")"
+check "/S /R without a clock: ends in the blank" " " "$(tail -c 1 "$tmp/s")"
 exit $fail
