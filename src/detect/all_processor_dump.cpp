@@ -292,22 +292,47 @@ uint64_t add_timer_and_registry_settings(Platform& p, bool athlon_mp_keys, Setti
   return frequency;
 }
 
-// One clock measurement, as --clock-mhz: the middle of the measured tenth,
-// so that the replay's measurement, over a counter interval that is not
-// exactly 1/20 s, falls in the same tenth. Nothing when it gives no value,
-// nor where the counter written (`counter_hz`) runs at the clock and the
-// measurement is not its rate: the replay then takes the counter's.
-void add_clock_setting(RunContext& ctx, uint64_t counter_hz, Settings& settings) {
+// Whether a clock of `khz` is one the replay takes beside the counter
+// written (`counter_hz`): within the range of clocks, and within the
+// counter's tenth of a MHz where the counter runs at the clock.
+bool clock_fits(uint64_t khz, uint64_t counter_hz) {
+  return khz >= kMinClockKhz && khz <= kMaxClockKhz &&
+         (counter_hz < kClockCounterHz || khz / 100 == counter_hz / 100000);
+}
+
+// The clock as --clock-mhz: one measurement, retried within the run's
+// attempts as the clock report's, written as the middle of the measured
+// tenth, so that the replay's measurement, over a counter interval that is
+// not exactly 1/20 s, falls in the same tenth. Where it gives no value (all
+// its attempts interrupted on a busy machine, say), the rate the operating
+// system states, as it states it. Nothing where neither fits the counter
+// written (`counter_hz`): the replay then takes the counter's rate.
+DumpClock add_clock_setting(RunContext& ctx, uint64_t counter_hz, Settings& settings) {
   ProcessorState clock_state;
   RunContext clock_ctx{clock_state, OptionFlags{}, ctx.platform};
-  measure_clock_speed(clock_ctx);
-  const uint64_t tenth = uint64_t{clock_state.speed_mhz} * 10 + clock_state.speed_tenths;
-  if (clock_state.speed_mhz == 0 ||
-      (counter_hz >= kClockCounterHz && tenth != counter_hz / 100000)) {
-    return;
+  DumpClock clock;
+  clock.measured = true;
+  clock.outcome = measure_clock_speed(clock_ctx);
+  const uint64_t khz =
+      uint64_t{clock_state.speed_mhz} * 1000 + uint64_t{clock_state.speed_tenths} * 100 + 50;
+  if (clock_state.speed_mhz != 0 && clock_fits(khz, counter_hz)) {
+    clock.has_value = true;
+    settings.push_back("--clock-mhz=" + std::to_string(clock_state.speed_mhz) + "." +
+                       std::to_string(clock_state.speed_tenths) + "5");
+    return clock;
   }
-  settings.push_back("--clock-mhz=" + std::to_string(clock_state.speed_mhz) + "." +
-                     std::to_string(clock_state.speed_tenths) + "5");
+  const StatedClock stated = ctx.platform.stated_clock();
+  if (stated.from != StatedRate::none && clock_fits(stated.khz, counter_hz)) {
+    clock.stated = stated.from;
+    std::string decimals = std::to_string(stated.khz % 1000);
+    decimals.insert(0, 3 - decimals.size(), '0');
+    while (!decimals.empty() && decimals.back() == '0') {
+      decimals.pop_back();
+    }
+    settings.push_back("--clock-mhz=" + std::to_string(stated.khz / 1000) +
+                       (decimals.empty() ? "" : "." + decimals));
+  }
+  return clock;
 }
 
 // XCR0, where the operating system has enabled XSAVE (the first block's
@@ -338,15 +363,16 @@ void add_state_settings(Platform& p, const Leaves& first_block, uint32_t first,
 
 }  // namespace
 
-CpuidDump collect_all_processor_dump(RunContext& ctx) {
+AllProcessorDump collect_all_processor_dump(RunContext& ctx) {
   Platform& p = ctx.platform;
-  CpuidDump dump;
+  AllProcessorDump all;
+  CpuidDump& dump = all.dump;
   if (!p.cpuid_supported()) {
     // No leaves to read and no time-stamp counter to time.
     dump.settings.push_back("--no-cpuid");
     add_system_settings(ctx, dump.settings);
     add_timer_and_registry_settings(p, false, dump.settings);
-    return dump;
+    return all;
   }
   add_system_settings(ctx, dump.settings);
 
@@ -383,10 +409,10 @@ CpuidDump collect_all_processor_dump(RunContext& ctx) {
       add_timer_and_registry_settings(p, reads_athlon_mp_chipset(first_block), dump.settings);
   const auto leaf1 = last_block.find({1, 0});
   if (leaf1 != last_block.end() && bit_set(leaf1->second, flag::kTsc)) {
-    add_clock_setting(ctx, counter_hz, dump.settings);
+    all.clock = add_clock_setting(ctx, counter_hz, dump.settings);
   }
   add_state_settings(p, first_block, first, dump.settings);
-  return dump;
+  return all;
 }
 
 }  // namespace tavrik

@@ -164,7 +164,8 @@ bool holds_word(const std::vector<std::string>& words, const char* word) {
 
 }  // namespace
 
-std::string format_cpuid_dump(const CpuidDump& dump, const std::string& heading) {
+std::string format_cpuid_dump(const CpuidDump& dump, const std::string& heading,
+                              const std::vector<std::string>& comments) {
   std::string out = "# " + heading + "\r\n";
   out += kSettingsLinePrefix;
   for (const std::string& word : dump.settings) {
@@ -172,6 +173,9 @@ std::string format_cpuid_dump(const CpuidDump& dump, const std::string& heading)
     out += word;
   }
   out += "\r\n";
+  for (const std::string& comment : comments) {
+    out += "# " + comment + "\r\n";
+  }
   for (size_t i = 0; i < dump.processors.size(); ++i) {
     out += "CPU " + std::to_string(i) + ":\r\n";
     for (const auto& [key, regs] : dump.processors[i].leaves) {

@@ -42,10 +42,12 @@ struct DumpError {
 };
 
 // The dump as the program's /A writes it: the heading as a comment line,
-// the settings line (always, with the settings words after its prefix), then
-// each processor's block "CPU i:" with one line per leaf and subleaf in
-// ascending order, all in lower-case hexadecimal, CR LF line ends.
-std::string format_cpuid_dump(const CpuidDump& dump, const std::string& heading);
+// the settings line (always, with the settings words after its prefix), the
+// `comments` as comment lines, then each processor's block "CPU i:" with
+// one line per leaf and subleaf in ascending order, all in lower-case
+// hexadecimal, CR LF line ends.
+std::string format_cpuid_dump(const CpuidDump& dump, const std::string& heading,
+                              const std::vector<std::string>& comments = {});
 
 // The largest dump taken: a dump of every processor Windows can give a
 // process (64 in one group; Linux up to 4096) is a few MB.

@@ -66,6 +66,19 @@ struct WriteStatus {
   uint32_t error = 0;  // the system's error code, for `failed`
 };
 
+// Where the operating system states the time-stamp counter's rate.
+enum class StatedRate : uint8_t {
+  none,          // it states none
+  tsc_rate,      // the kernel's rate of the counter itself (Linux tsc_freq_khz)
+  cpu_mhz,       // the kernel's "cpu MHz" (Linux /proc/cpuinfo)
+  registry_mhz,  // the "~MHz" registry value (Windows)
+};
+
+struct StatedClock {
+  StatedRate from = StatedRate::none;
+  uint64_t khz = 0;  // the rate in kHz
+};
+
 // Size of the buffer that receives the processor-core records.
 inline constexpr uint32_t kCoreRecordBufferSize = 0x4400;
 
@@ -164,6 +177,12 @@ class Platform {
   // A millisecond clock independent of the performance counter
   // (GetTickCount), used only to bound a wait on a counter that stops.
   virtual uint32_t tick_count_ms() = 0;
+
+  // The time-stamp counter's rate as the operating system states it, for
+  // the all-processor dump where the measurement fails: on Windows the
+  // "~MHz" registry value, on Linux the kernel's rate of the counter where
+  // it gives one, else its "cpu MHz".
+  virtual StatedClock stated_clock() = 0;
 
   // --- registry (read only, HKEY_LOCAL_MACHINE) ---------------------------
   // RegOpenKeyExA(HKLM, path, 0, KEY_READ) succeeds (the key is closed again).

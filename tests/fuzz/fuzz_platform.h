@@ -164,6 +164,10 @@ class FuzzPlatform : public Platform {
   uint32_t last_error() override { return in_.u32(); }
   uint32_t tick_count_ms() override { return ticks_ += 1 + in_.byte(); }
 
+  StatedClock stated_clock() override {
+    return {static_cast<StatedRate>(in_.byte() % 4), in_.u64() % 200000000};
+  }
+
   bool registry_key_opens(const char*) override { return in_.flag(); }
   bool registry_dword(const char*, const char*, uint32_t& value) override {
     value = in_.u32();

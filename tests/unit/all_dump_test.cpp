@@ -2,6 +2,7 @@
 // replayed with its settings line, is the same machine to every form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,64 @@ TEST(AllDump, SettingsLineDefaultsAndRefusals) {
   EXPECT_TRUE(parse_cpuid_dump("# settings: --no-cpuid\n", dump, error));
   EXPECT_FALSE(parse_cpuid_dump("# settings: --os=5.0\n", dump, error));
   EXPECT_FALSE(parse_cpuid_dump("#settings: --no-cpuid\n", dump, error));
+}
+
+// Where the measurement gives no value (every attempt interrupted on a busy
+// machine, a counter that fails), /A writes the rate the operating system
+// states (here Windows' "~MHz") and a comment line that says so; without
+// one, a comment line says there is no clock.
+TEST(AllDump, ClockStatedWhereTheMeasurementFails) {
+  const CpuidDump dump = test::load_dump("intel/intel-0206A7-sandybridge.txt");
+  struct Case {
+    const char* what;
+    std::vector<std::string> settings;
+    bool interrupted;   // every attempt overshoots; else the counter fails
+    const char* clock;  // the setting written; "" for none
+    const char* comment;
+  } cases[] = {
+      {"interrupted, the registry's value",
+       {"--registry-mhz=3392"},
+       true,
+       "--clock-mhz=3392",
+       "# --clock-mhz is the \"~MHz\" registry value (the measurement failed: every attempt was "
+       "interrupted by task switching)\r\n"},
+      {"a failing counter",
+       {"--registry-mhz=3392"},
+       false,
+       "--clock-mhz=3392",
+       "# --clock-mhz is the \"~MHz\" registry value (the measurement failed: the performance "
+       "counter failed)\r\n"},
+      {"no registry value",
+       {"--registry-mhz=none"},
+       true,
+       "",
+       "# no --clock-mhz: the operating system states no rate (the measurement failed: every "
+       "attempt was interrupted by task switching)\r\n"},
+  };
+  for (const Case& c : cases) {
+    MachineFacts facts = facts_of(dump, c.settings);
+    if (c.interrupted) {
+      facts.overshoot.assign(10, 201);
+    } else {
+      facts.counter_read_fails_at = 1;
+    }
+    std::string text;
+    const CpuidDump again = all_dump_of(dump, facts, &text);
+    const auto clock =
+        std::find_if(again.settings.begin(), again.settings.end(),
+                     [](const std::string& w) { return w.rfind("--clock-mhz=", 0) == 0; });
+    EXPECT_EQ(clock == again.settings.end() ? "" : *clock, c.clock) << c.what;
+    const size_t third = text.find("\r\n", text.find("\r\n") + 2) + 2;
+    EXPECT_EQ(text.substr(third, text.find("\r\n", third) + 2 - third), c.comment) << c.what;
+    // The replay takes the dump as it stands.
+    MachineFacts replayed;
+    DumpError error;
+    EXPECT_TRUE(dump_machine_facts(again, {}, replayed, error)) << c.what << ": " << error.message;
+  }
+  // A measured clock has no comment line.
+  std::string text;
+  all_dump_of(dump, facts_of(dump, {}), &text);
+  EXPECT_EQ(text.find("\r\n# ", text.find("# settings:")), std::string::npos);
 }
 
 // A dump cut short is refused, not replayed as a smaller machine: cut at a

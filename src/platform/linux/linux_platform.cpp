@@ -117,6 +117,51 @@ bool cpuinfo_microcode(uint32_t processor, unsigned long& value) {
   return found;
 }
 
+// The text after the colon of processor 0's "cpu MHz" line in
+// /proc/cpuinfo (the first block).
+bool cpu0_mhz_text(std::string& text) {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line)) {
+    if (line.empty()) {
+      return false;  // end of processor 0's block
+    }
+    const size_t colon = line.find(':');
+    if (line.rfind("cpu MHz", 0) == 0 && colon != std::string::npos) {
+      text = line.substr(colon + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+// "2596.124" (blanks before it allowed) in kHz: whole MHz and up to three
+// decimals.
+bool mhz_text_khz(const std::string& text, uint64_t& khz) {
+  size_t at = text.find_first_not_of(" \t");
+  uint64_t whole = 0;
+  size_t digits = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 9; ++at, ++digits) {
+    whole = whole * 10 + static_cast<uint64_t>(text[at] - '0');
+  }
+  if (digits == 0) {
+    return false;
+  }
+  uint64_t fraction = 0;
+  size_t decimals = 0;
+  if (at < text.size() && text[at] == '.') {
+    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9' && decimals < 3;
+         ++at, ++decimals) {
+      fraction = fraction * 10 + static_cast<uint64_t>(text[at] - '0');
+    }
+  }
+  for (; decimals < 3; ++decimals) {
+    fraction *= 10;
+  }
+  khz = whole * 1000 + fraction;
+  return true;
+}
+
 }  // namespace
 
 std::vector<uint32_t> online_processors(const std::string* list, long online_count,
@@ -488,20 +533,30 @@ bool LinuxPlatform::registry_dword(const char* path, const char* name, uint32_t&
       return true;
     }
   }
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  while (std::getline(cpuinfo, line)) {
-    if (line.empty()) {
-      break;  // end of processor 0's block
-    }
-    if (line.rfind("cpu MHz", 0) == 0) {
-      const size_t colon = line.find(':');
-      if (colon != std::string::npos) {
-        value = static_cast<uint32_t>(std::strtoul(line.c_str() + colon + 1, nullptr, 10));
-        return true;
-      }
-    }
+  if (cpu0_mhz_text(line)) {
+    value = static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10));
+    return true;
   }
   return false;
+}
+
+StatedClock LinuxPlatform::stated_clock() {
+  // The kernel's own rate of the counter, where it gives it (kHz); else its
+  // "cpu MHz", which in a virtual machine is that rate and on bare metal
+  // may be the current clock.
+  std::string line;
+  if (read_first_line("/sys/devices/system/cpu/cpu0/tsc_freq_khz", line)) {
+    char* end = nullptr;
+    const unsigned long khz = std::strtoul(line.c_str(), &end, 10);
+    if (end != line.c_str() && khz != 0) {
+      return {StatedRate::tsc_rate, khz};
+    }
+  }
+  uint64_t khz = 0;
+  if (cpu0_mhz_text(line) && mhz_text_khz(line, khz) && khz != 0) {
+    return {StatedRate::cpu_mhz, khz};
+  }
+  return {};
 }
 
 }  // namespace tavrik

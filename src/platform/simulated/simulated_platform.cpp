@@ -273,6 +273,13 @@ uint32_t SimulatedPlatform::tick_count_ms() {
   return static_cast<uint32_t>(ms);
 }
 
+StatedClock SimulatedPlatform::stated_clock() {
+  if (facts_.registry_kind != RegistryValueKind::dword || facts_.registry_mhz == 0) {
+    return {};
+  }
+  return {StatedRate::registry_mhz, uint64_t{facts_.registry_mhz} * 1000};
+}
+
 bool SimulatedPlatform::registry_key_opens(const char* path) {
   if (std::strcmp(path, kAthlonMpKey1) == 0 || std::strcmp(path, kAthlonMpKey2) == 0) {
     return facts_.athlon_mp_chipset;

@@ -125,6 +125,9 @@ class SimulatedPlatform : public Platform {
   uint32_t last_error() override { return last_error_; }
   uint32_t tick_count_ms() override;
 
+  // As Windows states it: the "~MHz" value.
+  StatedClock stated_clock() override;
+
   bool registry_key_opens(const char* path) override;
   bool registry_dword(const char* path, const char* name, uint32_t& value) override;
 

@@ -277,6 +277,14 @@ uint32_t Win32Platform::tick_count_ms() {
   return GetTickCount();
 }
 
+StatedClock Win32Platform::stated_clock() {
+  uint32_t mhz = 0;
+  if (registry_dword(kProcessorKey, kMhzValue, mhz) && mhz != 0) {
+    return {StatedRate::registry_mhz, uint64_t{mhz} * 1000};
+  }
+  return {};
+}
+
 bool Win32Platform::registry_key_opens(const char* path) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {

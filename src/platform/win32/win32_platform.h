@@ -43,6 +43,8 @@ class Win32Platform : public RealProcessorPlatform {
   uint32_t last_error() override;
   uint32_t tick_count_ms() override;
 
+  StatedClock stated_clock() override;
+
   bool registry_key_opens(const char* path) override;
   bool registry_dword(const char* path, const char* name, uint32_t& value) override;
 

@@ -1,8 +1,12 @@
-// The Linux layer's online processors: the kernel's list where it is well
-// formed and holds the processors the process may run on, else glibc's
-// count where it is believable, else the affinity set.
+// The Linux layer: the online processors (the kernel's list where it is
+// well formed and holds the processors the process may run on, else glibc's
+// count where it is believable, else the affinity set), and the clock the
+// kernel states.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +33,7 @@ std::vector<uint32_t> range(uint32_t count) {
   return numbers;
 }
 
-TEST(LinuxOnline, ListCountOrAffinity) {
+TEST(LinuxLayer, OnlineListCountOrAffinity) {
   const struct {
     const char* what;
     const char* list;  // nullptr: the file cannot be read
@@ -67,6 +71,34 @@ TEST(LinuxOnline, ListCountOrAffinity) {
         c.online)
         << c.what;
   }
+}
+
+// The rate the kernel states for the time-stamp counter, else processor 0's
+// "cpu MHz" with its decimals, as this machine's files hold them.
+TEST(LinuxLayer, StatedClockOfThisMachine) {
+  StatedClock expected;
+  std::ifstream tsc("/sys/devices/system/cpu/cpu0/tsc_freq_khz");
+  uint64_t khz = 0;
+  if (tsc >> khz && khz != 0) {
+    expected = {StatedRate::tsc_rate, khz};
+  } else {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line) && !line.empty()) {
+      double mhz = 0;
+      if (line.rfind("cpu MHz", 0) == 0 &&
+          std::sscanf(line.c_str() + line.find(':') + 1, "%lf", &mhz) == 1) {
+        expected = {StatedRate::cpu_mhz, static_cast<uint64_t>(std::floor(mhz * 1000 + 0.5))};
+        break;
+      }
+    }
+  }
+  char name[] = "tavrik32";
+  char* argv[] = {name, nullptr};
+  LinuxPlatform platform(1, argv);
+  const StatedClock stated = platform.stated_clock();
+  EXPECT_EQ(stated.from, expected.from);
+  EXPECT_EQ(stated.khz, expected.khz);
 }
 
 }  // namespace
