@@ -1,12 +1,17 @@
 # Sourced by the schema checks of the report documents: writes one document
 # per run into $work, for every dump of the corpus (after the check's own
 # synthetic machine) with every option set of $combos, for this machine with
-# the same sets, and for the machines of the replay settings with the sets
+# the same sets, for the machines of the replay settings with the sets of
+# $settings_combos, and for the register mutations of the corpus (one field
+# changed, lib/mutate_dumps.py, the same cases on every run) with the sets
 # of $settings_combos.
 #
 #   write_documents EXT     (uses $tavrik32 $replay $dumps $work $synthetic,
 #                            $combos and $settings_combos; sets $n, the count,
 #                            and $first_dump, the first real dump)
+
+# The number of register mutations the checks write documents of.
+mutation_cases=400
 write_documents() {
   local ext=$1 f combo settings files jobs
   files=("$synthetic")
@@ -37,6 +42,14 @@ write_documents() {
     for combo in "${settings_combos[@]}"; do
       printf '%q %s %q %s > %q\n' "$replay" "$settings" "$first_dump" "$combo" \
         "$work/out-$n.$ext" >>"$jobs"
+      n=$((n + 1))
+    done
+  done
+  python3 "$(dirname "${BASH_SOURCE[0]}")/mutate_dumps.py" "$dumps" "$work/mutated" \
+    "$mutation_cases"
+  for f in "$work"/mutated/mutation-*.txt; do
+    for combo in "${settings_combos[@]}"; do
+      printf '%q %q %s > %q\n' "$replay" "$f" "$combo" "$work/out-$n.$ext" >>"$jobs"
       n=$((n + 1))
     done
   done
