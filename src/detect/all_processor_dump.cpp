@@ -1,6 +1,7 @@
 // The all-processor dump (/A): every processor's leaves as the program and
 // the raw dump format walk them, and the system's answers as the replay
 // tool's settings, collected without running detection.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -181,32 +182,109 @@ void read_leaf(BlockReader& r, uint32_t leaf) {
   read_program_subleaves(r, leaf);
 }
 
-// A range: its first leaf gives the highest. A highest below the first
-// leaf reads the first alone; one too far past it reads kMaxRangeLeaves.
-void read_range(BlockReader& r, uint32_t base) {
-  const uint32_t highest = r.read(base, 0).eax;
+// The highest leaf of each range, of one block or (the most of them) of
+// every block; 0 for a range the processor does not have.
+struct Highest {
+  uint32_t standard = 0;
+  uint32_t extended = 0;
+  uint32_t centaur = 0;
+  uint32_t hypervisor = 0;
+  bool has_hypervisor = false;  // leaf 1 says a hypervisor is present
+
+  void take_most(const Highest& other) {
+    standard = std::max(standard, other.standard);
+    extended = std::max(extended, other.extended);
+    centaur = std::max(centaur, other.centaur);
+    hypervisor = std::max(hypervisor, other.hypervisor);
+    has_hypervisor = has_hypervisor || other.has_hypervisor;
+  }
+  bool reaches(const Highest& other) const {
+    return standard >= other.standard && extended >= other.extended && centaur >= other.centaur &&
+           hypervisor >= other.hypervisor && (has_hypervisor || !other.has_hypervisor);
+  }
+};
+
+// A range: its first leaf gives the highest, and `floor`, where it is
+// higher, another block's. A highest below the first leaf reads the first
+// alone; one too far past it reads kMaxRangeLeaves. Returns the range's
+// highest as the processor gives it (0 for none).
+uint32_t read_range(BlockReader& r, uint32_t base, uint32_t floor) {
+  const uint32_t own = r.read(base, 0).eax;
+  const uint32_t highest = std::max(own >= base ? own : 0, floor);
   if (highest < base) {
-    return;
+    return 0;
   }
   const uint32_t last = highest - base > kMaxRangeLeaves ? base + kMaxRangeLeaves : highest;
   for (uint32_t leaf = base; leaf <= last; ++leaf) {
     read_leaf(r, leaf);
   }
+  return own >= base ? own : 0;
 }
 
+// Leaves that the program's steps read whatever the highest leaf says, by
+// the vendor's rules and the signature (a superset of the steps' own
+// conditions): the Intel cache rules' descriptor walk of leaf 2 from family
+// 6 on, the Intel refinement's leaves 5 and 6 (Core 2 and later), the AMD
+// refinement's 0x80000007 (the K7 from model 8) and 0x80000008 (families
+// 10h to 17h), the AMD core count's 0x8000001D (family 17h on).
+struct PastHighestLeaf {
+  uint32_t leaf;
+  bool (*read_by)(const VendorRules& rules, uint32_t sign);
+};
+
+bool intel_descriptor_leaf(const VendorRules& rules, uint32_t sign) {
+  return rules.caches == CacheRules::intel && short_signature(sign) >= 0x600;
+}
+
+bool intel_refinement_leaf(const VendorRules& rules, uint32_t sign) {
+  return rules.refinement == RefineRules::intel && ((sign >> 8) & 0xF) == 6 &&
+         masked_signature_no_stepping(sign) >= 0x6F0;
+}
+
+bool amd_k7_power_leaf(const VendorRules& rules, uint32_t sign) {
+  return rules.refinement == RefineRules::amd && (sign & 0xFFFF) >= 0x680 &&
+         (sign & 0xFFFF) <= 0x6AF;
+}
+
+bool amd_core_count_leaf(const VendorRules& rules, uint32_t sign) {
+  return rules.refinement == RefineRules::amd && masked_signature(sign) >= 0x100F00 &&
+         masked_signature(sign) < 0x900F00;
+}
+
+bool amd_cache_topology_leaf(const VendorRules& rules, uint32_t sign) {
+  return rules.counts == CountRules::amd && masked_signature(sign) >= 0x800F00;
+}
+
+constexpr PastHighestLeaf kPastHighestLeaves[] = {
+    {0x2, intel_descriptor_leaf},      {0x5, intel_refinement_leaf},
+    {0x6, intel_refinement_leaf},      {0x80000007, amd_k7_power_leaf},
+    {0x80000008, amd_core_count_leaf}, {0x8000001D, amd_cache_topology_leaf},
+};
+
 // Every leaf of the processor the thread is on: the standard, hypervisor
-// (when leaf 1 says one is present), extended and Centaur ranges; leaf 1,
-// which the program reads whatever leaf 0 says, and the bases of the
-// extended and Centaur ranges are read whatever their highest.
-Leaves read_block(Platform& platform) {
+// (when leaf 1 says one is present), extended and Centaur ranges, each up to
+// its highest or `floor`'s, where higher: the steps that run after the
+// survey read the leaves the first processor's highest allow on the
+// processor they run on. Leaf 1, which the program reads whatever leaf 0
+// says, the bases of the extended and Centaur ranges, and the leaves of
+// kPastHighestLeaves are read whatever their highest. `own` receives the
+// highest leaves as the processor gives them.
+Leaves read_block(Platform& platform, const Highest& floor, Highest& own) {
   BlockReader r(platform);
-  read_range(r, 0);
+  own.standard = read_range(r, 0, floor.standard);
   const CpuidRegs leaf1 = r.read(1, 0);
-  if (bit_set(leaf1, flag::kHypervisor)) {
-    read_range(r, 0x40000000);
+  own.has_hypervisor = bit_set(leaf1, flag::kHypervisor);
+  if (own.has_hypervisor || floor.has_hypervisor) {
+    own.hypervisor = read_range(r, 0x40000000, floor.hypervisor);
   }
-  read_range(r, 0x80000000);
-  read_range(r, 0xC0000000);
+  own.extended = read_range(r, 0x80000000, floor.extended);
+  own.centaur = read_range(r, 0xC0000000, floor.centaur);
+  const VendorRules& rules = vendor_rules(vendor_of_text(vendor_text(r.read(0, 0)).data()));
+  for (const PastHighestLeaf& row : kPastHighestLeaves) {
+    if (row.read_by(rules, leaf1.eax)) {
+      r.read(row.leaf, 0);
+    }
+  }
   return r.leaves();
 }
 
@@ -347,9 +425,12 @@ void add_state_settings(Platform& p, const Leaves& first_block, uint32_t first,
   if (leaf1 != first_block.end() && (leaf1->second.ecx & (1u << 27)) != 0) {
     // Only a value an operating system can set: the replay holds it to the
     // block's leaf 0xD.
+    const auto leaf0 = first_block.find({0, 0});
     const auto xsave = first_block.find({0xD, 0});
     const uint64_t listed =
-        xsave == first_block.end() ? 0 : uint64_t{xsave->second.edx} << 32 | xsave->second.eax;
+        xsave == first_block.end() || leaf0 == first_block.end() || leaf0->second.eax < 0xD
+            ? 0
+            : uint64_t{xsave->second.edx} << 32 | xsave->second.eax;
     const uint64_t xcr0 = p.xgetbv(0);
     if (possible_xcr0(xcr0, listed)) {
       settings.push_back("--xcr0=" + hex_text(xcr0, 16));
@@ -382,17 +463,39 @@ AllProcessorDump collect_all_processor_dump(RunContext& ctx) {
   const uint32_t listed =
       p.allowed_processors(allowed.data(), static_cast<uint32_t>(allowed.size()));
   allowed.resize(listed < allowed.size() ? listed : allowed.size());
-  uint32_t first = 0;  // the first block's processor
+  uint32_t first = 0;             // the first block's processor
+  std::vector<uint32_t> numbers;  // each block's processor
+  std::vector<Highest> own;       // each block's highest leaves
+  Highest most;                   // the most of them
   for (const uint32_t number : allowed) {
     if (!p.bind_thread_to_processor(number)) {
       continue;
     }
     p.yield();  // lets the thread move to the processor
     first = dump.processors.empty() ? number : first;
-    dump.processors.push_back({read_block(p)});
+    own.emplace_back();
+    dump.processors.push_back({read_block(p, {}, own.back())});
+    numbers.push_back(number);
+    most.take_most(own.back());
   }
   if (dump.processors.empty()) {
-    dump.processors.push_back({read_block(p)});
+    Highest unused;
+    dump.processors.push_back({read_block(p, {}, unused)});
+  }
+  // A processor whose highest leaves are below another's is read again up
+  // to those (the program, started on the other, reads them there), and
+  // the thread ends on the last processor, as the survey leaves it.
+  bool read_again = false;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (!own[i].reaches(most) && p.bind_thread_to_processor(numbers[i])) {
+      p.yield();
+      Highest again;
+      dump.processors[i] = {read_block(p, most, again)};
+      read_again = true;
+    }
+  }
+  if (read_again && p.bind_thread_to_processor(numbers.back())) {
+    p.yield();
   }
   const Leaves& first_block = dump.processors.front().leaves;
   const Leaves& last_block = dump.processors.back().leaves;

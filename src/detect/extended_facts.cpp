@@ -15,13 +15,27 @@ constexpr uint32_t kHypervisorLeaf = 0x40000000;
 constexpr uint32_t kAvx10Leaf = 0x24;
 constexpr uint32_t kXcr0 = 0;
 
+// The highest standard and extended leaves of the processor the facts are
+// read on (the extended one 0 below 0x80000001, as the snapshot keeps it).
+// They may be below the record's, which come from the processor the
+// program started on.
+struct OwnHighest {
+  uint32_t standard = 0;
+  uint32_t extended = 0;
+};
+
+OwnHighest own_highest(Platform& p) {
+  const uint32_t extended = p.cpuid(0x80000000, 0).eax;
+  return {p.cpuid(0, 0).eax, extended >= 0x80000001 ? extended : 0};
+}
+
 // Whether the highest leaves (and, for leaf 7, the highest subleaf that
 // subleaf 0 gives in EAX) reach a leaf.
-bool reaches(const ProcessorState& s, const FlagLeaf& at, uint32_t leaf7_subleaves) {
+bool reaches(const OwnHighest& highest, const FlagLeaf& at, uint32_t leaf7_subleaves) {
   if (at.leaf >= 0x80000000) {
-    return s.max_ext_leaf != 0 && at.leaf <= s.max_ext_leaf;
+    return highest.extended != 0 && at.leaf <= highest.extended;
   }
-  if (at.leaf > s.max_std_leaf) {
+  if (at.leaf > highest.standard) {
     return false;
   }
   return at.leaf != 7 || at.subleaf <= leaf7_subleaves;
@@ -81,16 +95,15 @@ void read_extended_facts(RunContext& ctx) {
   Platform& p = ctx.platform;
   ExtendedFacts facts;
   facts.read = true;
-  // The snapshot's hypervisor bit, as it stood before the leaves are read
-  // again.
-  const bool hypervisor = has_flag(s, flag::kHypervisor);
+  // Only the leaves that the processor they are read on reports.
+  const OwnHighest highest = own_highest(p);
 
   // The leaves ascend, so leaf 7 subleaf 0, which gives the highest subleaf
   // in EAX, is read before the subleaves it allows.
   FeatureLeaves leaves;
   uint32_t leaf7_subleaves = 0;
   for (const FlagLeaf& at : flag_leaves()) {
-    if (reaches(s, at, leaf7_subleaves)) {
+    if (reaches(highest, at, leaf7_subleaves)) {
       leaves.store(at, p.cpuid(at.leaf, at.subleaf));
       if (at == FlagLeaf{7, 0}) {
         leaf7_subleaves = leaves[at].eax;
@@ -104,11 +117,12 @@ void read_extended_facts(RunContext& ctx) {
     facts.has_xcr0 = true;
     facts.xcr0 = p.xgetbv(kXcr0);
   }
-  if (has_flag(s, flag::kAvx10) && s.max_std_leaf >= kAvx10Leaf) {
+  if (has_flag(s, flag::kAvx10) && highest.standard >= kAvx10Leaf) {
     facts.avx10_leaf = p.cpuid(kAvx10Leaf, 0);
   }
 
-  if (hypervisor) {
+  // Its leaf 1 says whether a hypervisor's range is there.
+  if (has_flag(s, flag::kHypervisor)) {
     const CpuidRegs regs = p.cpuid(kHypervisorLeaf, 0);
     facts.hypervisor = register_text(regs.ebx, regs.ecx, regs.edx);
     size_t length = facts.hypervisor.size();

@@ -40,8 +40,8 @@ CpuidDump all_dump_of(const CpuidDump& dump, const MachineFacts& facts,
 
 // Every form gives the same bytes on the machine and on the replay of its
 // /A output, and that replay asks for no leaf the output lacks.
-void expect_round_trip(const std::string& file, const std::vector<std::string>& settings) {
-  const CpuidDump dump = file.empty() ? test::make_dump({{0, 0, {}}}) : test::load_dump(file);
+void expect_round_trip(const CpuidDump& dump, const std::string& file,
+                       const std::vector<std::string>& settings) {
   const MachineFacts facts = facts_of(dump, settings);
   const CpuidDump again = all_dump_of(dump, facts);
   const MachineFacts facts_again = facts_of(again, {});
@@ -54,6 +54,11 @@ void expect_round_trip(const std::string& file, const std::vector<std::string>& 
         << file << " form [" << form << "]: leaf " << std::hex << replayed.misses()[0].first
         << " subleaf " << replayed.misses()[0].second << " is not in the /A output";
   }
+}
+
+void expect_round_trip(const std::string& file, const std::vector<std::string>& settings) {
+  expect_round_trip(file.empty() ? test::make_dump({{0, 0, {}}}) : test::load_dump(file), file,
+                    settings);
 }
 
 TEST(AllDump, EveryCorpusDumpRoundTrips) {
@@ -94,6 +99,40 @@ TEST(AllDump, SystemAnswersRoundTrip) {
   };
   for (const Case& c : cases) {
     expect_round_trip(c.file, c.settings);
+  }
+}
+
+// Machines whose leaves the program reads past a highest leaf: /A holds
+// those leaves too, and the extended facts read only the leaves that the
+// processor they run on reports.
+TEST(AllDump, UnusualMachinesRoundTrip) {
+  struct Case {
+    const char* what;
+    const char* file;
+    bool last_only;  // the last processor changed, else every one
+    uint32_t leaf;
+    uint32_t eax;
+  } cases[] = {
+      // The cache steps read leaf 2 whatever leaf 0 says.
+      {"Gallatin with a highest leaf of 1", "intel/intel-000F25-gallatin-p4ee.txt", 0, 0, 1},
+      {"a Core 2 with a highest leaf of 1", "intel/intel-0006F6-conroe.txt", 0, 0, 1},
+      {"a K7 whose extended leaves end at 0x80000001", "amd/amd-0006A0-barton.txt", 0, 0x80000000,
+       0x80000001},
+      // The steps after the survey read, on the last processor, what the
+      // first processor's highest leaves allow.
+      {"a last processor without extended leaves", "centaur/centaur-0006FC-isaiah-quadcore.txt",
+       true, 0x80000000, 0x80000000},
+      {"a last processor whose highest leaf is 1", "amd/amd-600F12-interlagos.txt", true, 0, 1},
+      {"a last processor whose highest leaf is 0", "centaur/centaur-040672-cns.txt", true, 0, 0},
+      {"a last processor whose extended leaves end at 0x80000001",
+       "intel/intel-0906A3-alderlake-p.txt", true, 0x80000000, 0x80000001},
+  };
+  for (const Case& c : cases) {
+    CpuidDump dump = test::load_dump(c.file);
+    for (size_t i = c.last_only ? dump.processors.size() - 1 : 0; i < dump.processors.size(); ++i) {
+      dump.processors[i].leaves[{c.leaf, 0}].eax = c.eax;
+    }
+    expect_round_trip(dump, c.what, {});
   }
 }
 

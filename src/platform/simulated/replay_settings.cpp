@@ -497,8 +497,9 @@ MachineFacts default_facts(const CpuidDump& dump) {
     const auto& leaves = dump.processors[0].leaves;
     const auto leaf1 = leaves.find({1u, 0u});
     facts.osxsave = leaf1 != leaves.end() && (leaf1->second.ecx & (1u << 27)) != 0;
+    const auto leaf0 = leaves.find({0u, 0u});
     const auto xsave = leaves.find({0xDu, 0u});
-    if (xsave != leaves.end()) {
+    if (leaf0 != leaves.end() && leaf0->second.eax >= 0xDu && xsave != leaves.end()) {
       facts.xcr0_listed = uint64_t{xsave->second.edx} << 32 | xsave->second.eax;
     }
   }

@@ -67,10 +67,15 @@ uint64_t SimulatedPlatform::xgetbv(uint32_t index) {
   if (facts_.xcr0) {
     return *facts_.xcr0;
   }
-  // Every user state of the processor: not a CPUID read of the program.
+  // Every user state of the processor, where its leaf 0 reaches leaf 0xD:
+  // not a CPUID read of the program.
   const auto& leaves = dump_.processors[current_].leaves;
+  const auto leaf0 = leaves.find({0u, 0u});
   const auto it = leaves.find({0xDu, 0u});
-  return it == leaves.end() ? 0 : uint64_t{it->second.edx} << 32 | it->second.eax;
+  if (leaf0 == leaves.end() || leaf0->second.eax < 0xDu || it == leaves.end()) {
+    return 0;
+  }
+  return uint64_t{it->second.edx} << 32 | it->second.eax;
 }
 
 MicrocodeAnswer SimulatedPlatform::microcode_revision(uint32_t) {

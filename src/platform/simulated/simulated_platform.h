@@ -50,7 +50,8 @@ struct MachineFacts {
   // that the operating system has an XCR0 to set.
   bool osxsave = false;
   // The states the dump's first processor lists (leaf 0xD subleaf 0
-  // EDX:EAX), which an XCR0 setting stays within.
+  // EDX:EAX, where its leaf 0 reaches that leaf), which an XCR0 setting
+  // stays within.
   uint64_t xcr0_listed = 0;
   // XCR0 as the operating system set it; without a value, every user state
   // the processor supports (leaf 0xD subleaf 0 EDX:EAX) is enabled.
