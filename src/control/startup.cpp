@@ -179,13 +179,12 @@ int check_requirements(RunContext& ctx, const std::string& list, Output& out) {
   return all_met ? kEveryItemMet : kAnItemNotMet;
 }
 
-}  // namespace
-
-int run_program(Platform& platform) {
+// The run up to its last byte of output, and its own exit code; a failed
+// write ends it early.
+int run(Platform& platform, ConsoleOutput& out) {
   ProcessorState state;
   const OptionScan scan = scan_options(platform.option_text());
   RunContext ctx{state, scan.flags, platform};
-  ConsoleOutput out(platform);
 
   if (scan.help) {
     write_banner(out);
@@ -222,6 +221,9 @@ int run_program(Platform& platform) {
   } else if (!one_line) {
     write_banner(out);
   }
+  if (out.failed()) {
+    return 0;
+  }
 
   if (!platform.cpuid_supported()) {
     if (form == ReportForm::xml) {
@@ -235,6 +237,25 @@ int run_program(Platform& platform) {
   }
   render(gather_facts(ctx, form), out);
   return 0;
+}
+
+}  // namespace
+
+int run_program(Platform& platform) {
+  ConsoleOutput out(platform);
+  const int code = run(platform, out);
+  const WriteStatus status = out.finish();
+  if (status.result == WriteResult::written) {
+    return code;
+  }
+  // A closed output, or a reader that has gone (head), is told nothing.
+  if (status.result == WriteResult::failed) {
+    ConsoleOutput errors(platform, ConsoleOutput::Stream::standard_error);
+    write_text(errors, "tavrik32: cannot write to standard output: ");
+    write_text(errors, platform.error_text(status.error));
+    write_text(errors, kCrLf);
+  }
+  return kExitOutputLost;
 }
 
 }  // namespace tavrik

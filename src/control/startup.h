@@ -17,10 +17,16 @@ struct BuildTexts {
 // The texts this build was configured with.
 BuildTexts build_texts();
 
+// The exit code of a run whose output was not written whole: a write
+// failed (with one message on standard error), or the output is closed or
+// its reader has gone (without one).
+inline constexpr int kExitOutputLost = 1;
+
 // Runs the program on the platform and returns its exit code: for
 // --require 0 when every item is met, 1 when one is not and 2 for a list
 // that names an unknown, empty or blank item; 0 for every other run,
-// whatever it found.
+// whatever it found; and kExitOutputLost for any run whose output was not
+// written whole.
 int run_program(Platform& platform);
 
 // tavrik32-replay --diff: the two machines' extended facts (without the

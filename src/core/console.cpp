@@ -46,30 +46,40 @@ ConsoleOutput::ConsoleOutput(Platform& platform, Stream stream)
       lf_line_ends_(platform.os_family() == OsFamily::linux_build) {}
 
 ConsoleOutput::~ConsoleOutput() {
-  forward(converter_.finish());
+  if (!finished_) {
+    const std::string rest = converter_.finish();
+    forward(rest.data(), rest.size());
+  }
 }
 
-void ConsoleOutput::forward(const std::string& piece) {
-  if (piece.empty()) {
+void ConsoleOutput::forward(const char* data, size_t length) {
+  if (length == 0) {
     return;
   }
   if (stream_ == Stream::standard_error) {
-    platform_.write_stderr(piece.data(), piece.size());
-  } else {
-    platform_.write_stdout(piece.data(), piece.size());
+    platform_.write_stderr(data, length);
+  } else if (status_.result == WriteResult::written) {
+    status_ = platform_.write_stdout(data, length);
   }
 }
 
 void ConsoleOutput::write(const char* data, size_t length) {
   if (!lf_line_ends_) {
-    if (stream_ == Stream::standard_error) {
-      platform_.write_stderr(data, length);
-    } else {
-      platform_.write_stdout(data, length);
-    }
+    forward(data, length);
     return;
   }
-  forward(converter_.convert(data, length));
+  const std::string piece = converter_.convert(data, length);
+  forward(piece.data(), piece.size());
+}
+
+WriteStatus ConsoleOutput::finish() {
+  finished_ = true;
+  const std::string rest = converter_.finish();
+  forward(rest.data(), rest.size());
+  if (stream_ == Stream::standard_output && status_.result == WriteResult::written) {
+    status_ = platform_.flush_stdout();
+  }
+  return status_;
 }
 
 void write_text(Output& out, const char* text) {

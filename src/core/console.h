@@ -38,25 +38,33 @@ class LfLineEnds {
 
 // Standard output or standard error, through the platform, with the host
 // system's line ends: on Windows the bytes as they are; on Linux every CR
-// LF becomes LF.
+// LF becomes LF. The first write to standard output that fails ends the
+// output: nothing after it is written.
 class ConsoleOutput final : public Output {
  public:
   enum class Stream : uint8_t { standard_output, standard_error };
   explicit ConsoleOutput(Platform& platform, Stream stream = Stream::standard_output);
-  // Writes a CR that still waits.
+  // Writes a CR that still waits, where finish() did not.
   ~ConsoleOutput() override;
   ConsoleOutput(const ConsoleOutput&) = delete;
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
   void write(const char* data, size_t length) override;
+  // Whether a write has failed (or found the output closed) so far.
+  bool failed() const { return status_.result != WriteResult::written; }
+  // Writes a CR that still waits and what the platform still keeps, and
+  // says what became of the whole output (standard error: always written).
+  WriteStatus finish();
 
  private:
-  void forward(const std::string& piece);
+  void forward(const char* data, size_t length);
 
   Platform& platform_;
   Stream stream_;
   bool lf_line_ends_;
   LfLineEnds converter_;
+  WriteStatus status_;
+  bool finished_ = false;
 };
 
 // A text in memory, written with LF line ends: the replay tool's own

@@ -1,6 +1,7 @@
 // The all-processor dump (/A): every processor's leaves as the program and
 // the raw dump format walk them, and the system's answers as the replay
 // tool's settings, collected without running detection.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "detect/extended_facts.h"
 #include "detect/hypervisor.h"
 #include "platform/cpu_list.h"
+#include "platform/possible_machine.h"
 #include "platform/text_bytes.h"
 
 namespace tavrik {
@@ -182,39 +184,116 @@ void read_leaf(BlockReader& r, uint32_t leaf) {
   read_program_subleaves(r, leaf);
 }
 
-// A range: its first leaf gives the highest. A highest below the first
-// leaf reads the first alone; one too far past it reads kMaxRangeLeaves.
-void read_range(BlockReader& r, uint32_t base) {
-  const uint32_t highest = r.read(base, 0).eax;
+// The highest leaf of each range, of one block or (the most of them) of
+// every block; 0 for a range the processor does not have.
+struct Highest {
+  uint32_t standard = 0;
+  uint32_t extended = 0;
+  uint32_t centaur = 0;
+  uint32_t hypervisor = 0;
+  bool has_hypervisor = false;  // leaf 1 says a hypervisor is present
+
+  void take_most(const Highest& other) {
+    standard = std::max(standard, other.standard);
+    extended = std::max(extended, other.extended);
+    centaur = std::max(centaur, other.centaur);
+    hypervisor = std::max(hypervisor, other.hypervisor);
+    has_hypervisor = has_hypervisor || other.has_hypervisor;
+  }
+  bool reaches(const Highest& other) const {
+    return standard >= other.standard && extended >= other.extended && centaur >= other.centaur &&
+           hypervisor >= other.hypervisor && (has_hypervisor || !other.has_hypervisor);
+  }
+};
+
+// A range: its first leaf gives the highest, and `floor`, where it is
+// higher, another block's. A highest below the first leaf reads the first
+// alone; one too far past it reads kMaxRangeLeaves. Returns the range's
+// highest as the processor gives it (0 for none).
+uint32_t read_range(BlockReader& r, uint32_t base, uint32_t floor) {
+  const uint32_t own = r.read(base, 0).eax;
+  const uint32_t highest = std::max(own >= base ? own : 0, floor);
   if (highest < base) {
-    return;
+    return 0;
   }
   const uint32_t last = highest - base > kMaxRangeLeaves ? base + kMaxRangeLeaves : highest;
   for (uint32_t leaf = base; leaf <= last; ++leaf) {
     read_leaf(r, leaf);
   }
+  return own >= base ? own : 0;
 }
+
+// Leaves that the program's steps read whatever the highest leaf says, by
+// the vendor's rules and the signature (a superset of the steps' own
+// conditions): the Intel cache rules' descriptor walk of leaf 2 from family
+// 6 on, the Intel refinement's leaves 5 and 6 (Core 2 and later), the AMD
+// refinement's 0x80000007 (the K7 from model 8) and 0x80000008 (families
+// 10h to 17h), the AMD core count's 0x8000001D (family 17h on).
+struct PastHighestLeaf {
+  uint32_t leaf;
+  bool (*read_by)(const VendorRules& rules, uint32_t sign);
+};
+
+bool intel_descriptor_leaf(const VendorRules& rules, uint32_t sign) {
+  return rules.caches == CacheRules::intel && short_signature(sign) >= 0x600;
+}
+
+bool intel_refinement_leaf(const VendorRules& rules, uint32_t sign) {
+  return rules.refinement == RefineRules::intel && ((sign >> 8) & 0xF) == 6 &&
+         masked_signature_no_stepping(sign) >= 0x6F0;
+}
+
+bool amd_k7_power_leaf(const VendorRules& rules, uint32_t sign) {
+  return rules.refinement == RefineRules::amd && (sign & 0xFFFF) >= 0x680 &&
+         (sign & 0xFFFF) <= 0x6AF;
+}
+
+bool amd_core_count_leaf(const VendorRules& rules, uint32_t sign) {
+  return rules.refinement == RefineRules::amd && masked_signature(sign) >= 0x100F00 &&
+         masked_signature(sign) < 0x900F00;
+}
+
+bool amd_cache_topology_leaf(const VendorRules& rules, uint32_t sign) {
+  return rules.counts == CountRules::amd && masked_signature(sign) >= 0x800F00;
+}
+
+constexpr PastHighestLeaf kPastHighestLeaves[] = {
+    {0x2, intel_descriptor_leaf},      {0x5, intel_refinement_leaf},
+    {0x6, intel_refinement_leaf},      {0x80000007, amd_k7_power_leaf},
+    {0x80000008, amd_core_count_leaf}, {0x8000001D, amd_cache_topology_leaf},
+};
 
 // Every leaf of the processor the thread is on: the standard, hypervisor
 // (when leaf 1 says one is present: each base the hypervisor facts read),
-// extended and Centaur ranges; leaf 1,
-// which the program reads whatever leaf 0 says, and the bases of the
-// extended and Centaur ranges are read whatever their highest.
-Leaves read_block(Platform& platform) {
+// extended and Centaur ranges, each up to its highest or `floor`'s, where
+// higher: the steps that run after the survey read the leaves the first
+// processor's highest allow on the processor they run on. Leaf 1, which
+// the program reads whatever leaf 0 says, the bases of the extended and
+// Centaur ranges, and the leaves of kPastHighestLeaves are read whatever
+// their highest. `own` receives the highest leaves as the processor gives
+// them.
+Leaves read_block(Platform& platform, const Highest& floor, Highest& own) {
   BlockReader r(platform);
-  read_range(r, 0);
+  own.standard = read_range(r, 0, floor.standard);
   const CpuidRegs leaf1 = r.read(1, 0);
-  if (bit_set(leaf1, flag::kHypervisor)) {
-    for (uint32_t base = kFirstHypervisorBase; base <= kLastHypervisorBase;
+  own.has_hypervisor = bit_set(leaf1, flag::kHypervisor);
+  if (own.has_hypervisor || floor.has_hypervisor) {
+    own.hypervisor = read_range(r, kFirstHypervisorBase, floor.hypervisor);
+    // The further bases, each while the one before it holds a range.
+    for (uint32_t base = kFirstHypervisorBase;
+         base < kLastHypervisorBase && base_holds_range(base, r.read(base, 0).eax);
          base += kHypervisorBaseStep) {
-      read_range(r, base);
-      if (!base_holds_range(base, r.read(base, 0).eax)) {
-        break;
-      }
+      read_range(r, base + kHypervisorBaseStep, 0);
     }
   }
-  read_range(r, 0x80000000);
-  read_range(r, 0xC0000000);
+  own.extended = read_range(r, 0x80000000, floor.extended);
+  own.centaur = read_range(r, 0xC0000000, floor.centaur);
+  const VendorRules& rules = vendor_rules(vendor_of_text(vendor_text(r.read(0, 0)).data()));
+  for (const PastHighestLeaf& row : kPastHighestLeaves) {
+    if (row.read_by(rules, leaf1.eax)) {
+      r.read(row.leaf, 0);
+    }
+  }
   return r.leaves();
 }
 
@@ -282,12 +361,16 @@ bool reads_athlon_mp_chipset(const Leaves& leaves) {
          ((leaf1->second.eax >> 8) & 0xF) == 6;
 }
 
-// The counter and the registry, after the affinity mask. The chipset's keys
-// are opened only where the program opens them.
-void add_timer_and_registry_settings(Platform& p, bool athlon_mp_keys, Settings& settings) {
+// The counter and the registry, after the affinity mask; the counter's
+// frequency as written, 0 for none. The chipset's keys are opened only where
+// the program opens them.
+uint64_t add_timer_and_registry_settings(Platform& p, bool athlon_mp_keys, Settings& settings) {
   // A failed query, or a frequency no counter has, is left to the default.
   uint64_t frequency = 0;
-  if (p.query_performance_frequency(frequency) && frequency >= 1 && frequency <= 10000000000u) {
+  if (!p.query_performance_frequency(frequency) || frequency < kMinCounterHz ||
+      frequency > kMaxCounterHz) {
+    frequency = 0;
+  } else {
     settings.push_back("--counter-hz=" + std::to_string(frequency));
   }
   uint32_t mhz = 0;
@@ -298,19 +381,50 @@ void add_timer_and_registry_settings(Platform& p, bool athlon_mp_keys, Settings&
       (p.registry_key_opens(kAthlonMpKey1) || p.registry_key_opens(kAthlonMpKey2))) {
     settings.push_back("--athlon-mp-chipset");
   }
+  return frequency;
 }
 
-// One clock measurement, as --clock-mhz: the middle of the measured tenth,
-// so that the replay's measurement, over a counter interval that is not
-// exactly 1/20 s, falls in the same tenth. Nothing when it gives no value.
-void add_clock_setting(RunContext& ctx, Settings& settings) {
+// Whether a clock of `khz` is one the replay takes beside the counter
+// written (`counter_hz`): within the range of clocks, and within the
+// counter's tenth of a MHz where the counter runs at the clock.
+bool clock_fits(uint64_t khz, uint64_t counter_hz) {
+  return khz >= kMinClockKhz && khz <= kMaxClockKhz &&
+         (counter_hz < kClockCounterHz || khz / 100 == counter_hz / 100000);
+}
+
+// The clock as --clock-mhz: one measurement, retried within the run's
+// attempts as the clock report's, written as the middle of the measured
+// tenth, so that the replay's measurement, over a counter interval that is
+// not exactly 1/20 s, falls in the same tenth. Where it gives no value (all
+// its attempts interrupted on a busy machine, say), the rate the operating
+// system states, as it states it. Nothing where neither fits the counter
+// written (`counter_hz`): the replay then takes the counter's rate.
+DumpClock add_clock_setting(RunContext& ctx, uint64_t counter_hz, Settings& settings) {
   ProcessorState clock_state;
   RunContext clock_ctx{clock_state, OptionFlags{}, ctx.platform};
-  measure_clock_speed(clock_ctx);
-  if (clock_state.speed_mhz != 0) {
+  DumpClock clock;
+  clock.measured = true;
+  clock.outcome = measure_clock_speed(clock_ctx);
+  const uint64_t khz =
+      uint64_t{clock_state.speed_mhz} * 1000 + uint64_t{clock_state.speed_tenths} * 100 + 50;
+  if (clock_state.speed_mhz != 0 && clock_fits(khz, counter_hz)) {
+    clock.has_value = true;
     settings.push_back("--clock-mhz=" + std::to_string(clock_state.speed_mhz) + "." +
                        std::to_string(clock_state.speed_tenths) + "5");
+    return clock;
   }
+  const StatedClock stated = ctx.platform.stated_clock();
+  if (stated.from != StatedRate::none && clock_fits(stated.khz, counter_hz)) {
+    clock.stated = stated.from;
+    std::string decimals = std::to_string(stated.khz % 1000);
+    decimals.insert(0, 3 - decimals.size(), '0');
+    while (!decimals.empty() && decimals.back() == '0') {
+      decimals.pop_back();
+    }
+    settings.push_back("--clock-mhz=" + std::to_string(stated.khz / 1000) +
+                       (decimals.empty() ? "" : "." + decimals));
+  }
+  return clock;
 }
 
 // XCR0, where the operating system has enabled XSAVE (the first block's
@@ -323,7 +437,18 @@ void add_state_settings(Platform& p, const Leaves& first_block, uint32_t first,
                         Settings& settings) {
   const auto leaf1 = first_block.find({1, 0});
   if (leaf1 != first_block.end() && (leaf1->second.ecx & (1u << 27)) != 0) {
-    settings.push_back("--xcr0=" + hex_text(p.xgetbv(0), 16));
+    // Only a value an operating system can set: the replay holds it to the
+    // block's leaf 0xD.
+    const auto leaf0 = first_block.find({0, 0});
+    const auto xsave = first_block.find({0xD, 0});
+    const uint64_t listed =
+        xsave == first_block.end() || leaf0 == first_block.end() || leaf0->second.eax < 0xD
+            ? 0
+            : uint64_t{xsave->second.edx} << 32 | xsave->second.eax;
+    const uint64_t xcr0 = p.xgetbv(0);
+    if (possible_xcr0(xcr0, listed)) {
+      settings.push_back("--xcr0=" + hex_text(xcr0, 16));
+    }
   }
   uint32_t revision = 0;
   if (microcode_revision_of(p.microcode_revision(first), block_vendor(first_block), revision)) {
@@ -340,15 +465,16 @@ void add_state_settings(Platform& p, const Leaves& first_block, uint32_t first,
 
 }  // namespace
 
-CpuidDump collect_all_processor_dump(RunContext& ctx) {
+AllProcessorDump collect_all_processor_dump(RunContext& ctx) {
   Platform& p = ctx.platform;
-  CpuidDump dump;
+  AllProcessorDump all;
+  CpuidDump& dump = all.dump;
   if (!p.cpuid_supported()) {
     // No leaves to read and no time-stamp counter to time.
     dump.settings.push_back("--no-cpuid");
     add_system_settings(ctx, dump.settings);
     add_timer_and_registry_settings(p, false, dump.settings);
-    return dump;
+    return all;
   }
   add_system_settings(ctx, dump.settings);
 
@@ -358,17 +484,39 @@ CpuidDump collect_all_processor_dump(RunContext& ctx) {
   const uint32_t listed =
       p.allowed_processors(allowed.data(), static_cast<uint32_t>(allowed.size()));
   allowed.resize(listed < allowed.size() ? listed : allowed.size());
-  uint32_t first = 0;  // the first block's processor
+  uint32_t first = 0;             // the first block's processor
+  std::vector<uint32_t> numbers;  // each block's processor
+  std::vector<Highest> own;       // each block's highest leaves
+  Highest most;                   // the most of them
   for (const uint32_t number : allowed) {
     if (!p.bind_thread_to_processor(number)) {
       continue;
     }
     p.yield();  // lets the thread move to the processor
     first = dump.processors.empty() ? number : first;
-    dump.processors.push_back({read_block(p)});
+    own.emplace_back();
+    dump.processors.push_back({read_block(p, {}, own.back())});
+    numbers.push_back(number);
+    most.take_most(own.back());
   }
   if (dump.processors.empty()) {
-    dump.processors.push_back({read_block(p)});
+    Highest unused;
+    dump.processors.push_back({read_block(p, {}, unused)});
+  }
+  // A processor whose highest leaves are below another's is read again up
+  // to those (the program, started on the other, reads them there), and
+  // the thread ends on the last processor, as the survey leaves it.
+  bool read_again = false;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (!own[i].reaches(most) && p.bind_thread_to_processor(numbers[i])) {
+      p.yield();
+      Highest again;
+      dump.processors[i] = {read_block(p, most, again)};
+      read_again = true;
+    }
+  }
+  if (read_again && p.bind_thread_to_processor(numbers.back())) {
+    p.yield();
   }
   const Leaves& first_block = dump.processors.front().leaves;
   const Leaves& last_block = dump.processors.back().leaves;
@@ -377,11 +525,11 @@ CpuidDump collect_all_processor_dump(RunContext& ctx) {
   // mask (at most 32 of them), or the Linux build's set.
   const size_t blocks = dump.processors.size();
   if (p.os_family() == OsFamily::linux_build) {
-    std::vector<uint32_t> numbers(blocks);
+    std::vector<uint32_t> block_numbers(blocks);
     for (uint32_t i = 0; i < blocks; ++i) {
-      numbers[i] = i;
+      block_numbers[i] = i;
     }
-    dump.settings.push_back("--cpus=" + format_cpu_list(numbers));
+    dump.settings.push_back("--cpus=" + format_cpu_list(block_numbers));
   } else {
     const uint64_t mask = blocks >= 32 ? 0xFFFFFFFFu : (uint64_t{1} << blocks) - 1;
     std::string hex;
@@ -390,13 +538,14 @@ CpuidDump collect_all_processor_dump(RunContext& ctx) {
     }
     dump.settings.push_back("--affinity=" + hex);
   }
-  add_timer_and_registry_settings(p, reads_athlon_mp_chipset(first_block), dump.settings);
+  const uint64_t counter_hz =
+      add_timer_and_registry_settings(p, reads_athlon_mp_chipset(first_block), dump.settings);
   const auto leaf1 = last_block.find({1, 0});
   if (leaf1 != last_block.end() && bit_set(leaf1->second, flag::kTsc)) {
-    add_clock_setting(ctx, dump.settings);
+    all.clock = add_clock_setting(ctx, counter_hz, dump.settings);
   }
   add_state_settings(p, first_block, first, dump.settings);
-  return dump;
+  return all;
 }
 
 }  // namespace tavrik

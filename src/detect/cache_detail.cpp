@@ -84,8 +84,9 @@ std::vector<Instance> instances_of(const ProcessorState& s, CoreLeaves leaves,
     const uint32_t core = record_core(s, p);
     const uint8_t kind = kind_bit(kind_of(leaves, p));
     for (size_t e = 0; e < entries.size(); ++e) {
-      if (entries[e].kb == 0) {
-        continue;  // no cache
+      // No cache: a size of 0, or a type the leaf reserves (4 to 31).
+      if (entries[e].kb == 0 || entries[e].type() < 1 || entries[e].type() > 3) {
+        continue;
       }
       const auto [it, added] = index.try_emplace({entries[e].type(), cache_instance(p, e)},
                                                  static_cast<uint32_t>(out.size()));

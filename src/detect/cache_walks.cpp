@@ -65,6 +65,16 @@ CacheEntries deterministic_cache_entries(Platform& platform, uint32_t leaf) {
   return list;
 }
 
+CacheEntries sized_cache_entries(const CacheEntries& entries) {
+  CacheEntries sized;
+  for (const CacheEntry& entry : entries.span()) {
+    if (entry.kb != 0) {
+      sized.entries.push_back(entry);
+    }
+  }
+  return sized;
+}
+
 uint32_t last_entry_kb(const CacheEntries& entries, uint8_t kind, uint32_t otherwise) {
   uint32_t kb = otherwise;
   for (const CacheEntry& entry : entries.span()) {

@@ -58,6 +58,11 @@ uint64_t leaf4_cache_size(uint32_t ebx, uint32_t ecx);
 // 1, 2, ... up to the first entry of type 0 (EAX bits 0-4), at most 64.
 CacheEntries deterministic_cache_entries(Platform& platform, uint32_t leaf);
 
+// The entries that describe a cache: one whose size comes to 0 KB describes
+// none, and the survey's groups and counts leave it out (the cache steps'
+// leaf-4 rules take its 0 as no cache of their own).
+CacheEntries sized_cache_entries(const CacheEntries& entries);
+
 // The size that descriptor 0xFF hands over to leaf 4: its last entry of the
 // kind, or 0xFFFF (unknown) without leaf 4 or without such an entry.
 uint32_t leaf4_handover_kb(Platform& platform, uint32_t max_std_leaf, uint8_t kind);

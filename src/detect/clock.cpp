@@ -48,12 +48,15 @@ ClockOutcome store_speed(ProcessorState& s, uint64_t count, uint64_t divisor, Cl
   return {result};
 }
 
-// The value "~MHz" of the first processor's key; 1 when it cannot be read.
+// The value "~MHz" of the first processor's key. A missing key or value, a
+// value of another type (the platform reads a REG_DWORD only), 0 and a
+// number that no speed field holds are no value: a clock of 1 MHz, or of
+// 65537 MHz taken as 1, would be a plain error.
 ClockOutcome read_registry_speed(RunContext& ctx) {
-  ctx.state.speed_mhz = 1;
+  ctx.state.speed_mhz = 0;
   uint32_t value = 0;
-  if (ctx.platform.registry_dword(kProcessorKey, kMhzValue, value)) {
-    ctx.state.speed_mhz = static_cast<uint16_t>(value & 0xFFFF);
+  if (ctx.platform.registry_dword(kProcessorKey, kMhzValue, value) && value <= kLargestSpeed) {
+    ctx.state.speed_mhz = static_cast<uint16_t>(value);
   }
   return {ClockResult::registry};
 }

@@ -14,7 +14,7 @@ enum class ClockResult : uint8_t {
   not_measured,    // no measurement was made
   measured,        // timed over the interval; below 1 MHz gives no value
   direct,          // the performance counter runs at the clock itself
-  registry,        // the registry's value, or 1 when it cannot be read
+  registry,        // the registry's value; none where there is no usable one
   timer_failure,   // a performance-counter query failed
   task_switching,  // the run's attempts are spent
   invalid_data,    // the time-stamp counter went backwards, or no value fits

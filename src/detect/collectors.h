@@ -6,15 +6,32 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "detect/clock.h"
 #include "platform/cpuid_dump.h"
 
 namespace tavrik {
+
+// Where the all-processor dump's --clock-mhz comes from.
+struct DumpClock {
+  bool measured = false;  // the clock was measured (the last block has a TSC)
+  // What the measurement gave; where it failed (or gave no value), the
+  // operating system's stated rate was written in its place, if any.
+  ClockOutcome outcome;
+  bool has_value = false;                // a measured value was written
+  StatedRate stated = StatedRate::none;  // the stated rate that was written
+};
+
+// What /A writes: the dump, and where its clock setting comes from.
+struct AllProcessorDump {
+  CpuidDump dump;
+  DumpClock clock;
+};
 
 // Every processor the process may use, bound in turn: the leaves of each as
 // the raw dump format and the program's own walks read them, and the
 // system's answers as replay settings. Runs on its own: no detection before
 // it. Without CPUID, the settings alone.
-CpuidDump collect_all_processor_dump(RunContext& ctx);
+AllProcessorDump collect_all_processor_dump(RunContext& ctx);
 
 // One row of the debug dump: a level and the registers its subleaf gave
 // (the subleaf is not shown: the rows of further subleaves repeat the

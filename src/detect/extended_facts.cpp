@@ -20,17 +20,36 @@ constexpr uint32_t kHypervisorLeaf = 0x40000000;
 constexpr uint32_t kAvx10Leaf = 0x24;
 constexpr uint32_t kXcr0 = 0;
 
+// The highest standard, extended and Centaur leaves of the processor the
+// facts are read on (the extended one 0 below 0x80000001, the Centaur one 0
+// below 0xC0000000, as the snapshot keeps them). They may be below the
+// record's, which come from the processor the program started on.
+struct OwnHighest {
+  uint32_t standard = 0;
+  uint32_t extended = 0;
+  uint32_t centaur = 0;
+};
+
+OwnHighest own_highest(Platform& p) {
+  const uint32_t extended = p.cpuid(0x80000000, 0).eax;
+  const uint32_t centaur = p.cpuid(0xC0000000, 0).eax;
+  return {p.cpuid(0, 0).eax, extended >= 0x80000001 ? extended : 0,
+          centaur >= 0xC0000000 ? centaur : 0};
+}
+
 // Whether the highest leaves (and, for leaf 7, the highest subleaf that
 // subleaf 0 gives in EAX) reach a leaf.
-bool reaches(const ProcessorState& s, const FlagLeaf& at, uint32_t leaf7_subleaves) {
+// The Centaur range's flags are the maker's from the family its row names.
+bool reaches(const ProcessorState& s, const OwnHighest& highest, const FlagLeaf& at,
+             uint32_t leaf7_subleaves) {
   if (at.leaf >= 0xC0000000) {
     const uint8_t from = vendor_rules(s.vendor).centaur_flags_family;
-    return from != 0 && ((s.cpuid_sign >> 8) & 0xF) >= from && s.max_centaur_leaf >= at.leaf;
+    return from != 0 && ((s.cpuid_sign >> 8) & 0xF) >= from && highest.centaur >= at.leaf;
   }
   if (at.leaf >= 0x80000000) {
-    return s.max_ext_leaf != 0 && at.leaf <= s.max_ext_leaf;
+    return highest.extended != 0 && at.leaf <= highest.extended;
   }
-  if (at.leaf > s.max_std_leaf) {
+  if (at.leaf > highest.standard) {
     return false;
   }
   return at.leaf != 7 || at.subleaf <= leaf7_subleaves;
@@ -289,16 +308,15 @@ void read_extended_facts(RunContext& ctx) {
   Platform& p = ctx.platform;
   ExtendedFacts facts;
   facts.read = true;
-  // The snapshot's hypervisor bit, as it stood before the leaves are read
-  // again.
-  const bool hypervisor = has_flag(s, flag::kHypervisor);
+  // Only the leaves that the processor they are read on reports.
+  const OwnHighest highest = own_highest(p);
 
   // The leaves ascend, so leaf 7 subleaf 0, which gives the highest subleaf
   // in EAX, is read before the subleaves it allows.
   FeatureLeaves leaves;
   uint32_t leaf7_subleaves = 0;
   for (const FlagLeaf& at : flag_leaves()) {
-    if (reaches(s, at, leaf7_subleaves)) {
+    if (reaches(s, highest, at, leaf7_subleaves)) {
       leaves.store(at, p.cpuid(at.leaf, at.subleaf));
       if (at == FlagLeaf{7, 0}) {
         leaf7_subleaves = leaves[at].eax;
@@ -312,11 +330,12 @@ void read_extended_facts(RunContext& ctx) {
     facts.has_xcr0 = true;
     facts.xcr0 = p.xgetbv(kXcr0);
   }
-  if (has_flag(s, flag::kAvx10) && s.max_std_leaf >= kAvx10Leaf) {
+  if (has_flag(s, flag::kAvx10) && highest.standard >= kAvx10Leaf) {
     facts.avx10_leaf = p.cpuid(kAvx10Leaf, 0);
   }
 
-  if (hypervisor) {
+  // Its leaf 1 says whether a hypervisor's range is there.
+  if (has_flag(s, flag::kHypervisor)) {
     const CpuidRegs regs = p.cpuid(kHypervisorLeaf, 0);
     facts.hypervisor = register_text(regs.ebx, regs.ecx, regs.edx);
     size_t length = facts.hypervisor.size();

@@ -173,7 +173,7 @@ void read_visited_core(const ProcessorState& s, Platform& p, SurveyedProcessor& 
         visited.kind = static_cast<uint8_t>(p.cpuid(0x1A, 0).eax >> 24);
       }
       if (s.max_std_leaf >= 4) {
-        visited.caches = deterministic_cache_entries(p, 4);
+        visited.caches = sized_cache_entries(deterministic_cache_entries(p, 4));
       }
       if (s.max_std_leaf >= 0x16) {
         const CpuidRegs frequencies = p.cpuid(0x16, 0);
@@ -187,7 +187,7 @@ void read_visited_core(const ProcessorState& s, Platform& p, SurveyedProcessor& 
         visited.kind = static_cast<uint8_t>(p.cpuid(0x80000026, 0).ebx >> 28);
       }
       if (s.max_ext_leaf >= 0x8000001D && has_flag(s, flag::kTopologyExtensions)) {
-        visited.caches = deterministic_cache_entries(p, 0x8000001D);
+        visited.caches = sized_cache_entries(deterministic_cache_entries(p, 0x8000001D));
       }
       break;
     case CoreLeaves::none:

@@ -1,5 +1,7 @@
 // Processor, core and thread counts: logical processors from the operating
 // system, cores and Hyper-Threading from CPUID, physical processors from both.
+#include <vector>
+
 #include "detect/detect.h"
 #include "detect/survey.h"
 
@@ -30,7 +32,9 @@ void store_threads(ProcessorState& s, uint32_t count) {
 // to have the size of the first, two logical processors each when the first
 // core has more than one. False sends the count to the next source.
 bool count_from_core_records(RunContext& ctx) {
-  uint8_t buffer[kCoreRecordBufferSize] = {};
+  // On the heap: 17 KB would be the largest frame of the program.
+  std::vector<uint8_t> records(kCoreRecordBufferSize);
+  uint8_t* const buffer = records.data();
   uint32_t length = kCoreRecordBufferSize;
   if (ctx.platform.logical_processor_information_ex(ProcessorRelation::core, buffer, length) !=
       LookupCall::ok) {

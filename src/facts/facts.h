@@ -108,8 +108,8 @@ struct Facts {
   } ran;
 
   // The all-processor dump (/A), which runs no detection: every processor's
-  // leaves and the system's answers.
-  CpuidDump all_dump;
+  // leaves and the system's answers, and where its clock comes from.
+  AllProcessorDump all_dump;
 
   // Refinement's measurement (two Intel signatures need one): its failure
   // line stands before the first report line, except in XML, JSON and /P.

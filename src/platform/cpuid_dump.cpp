@@ -41,6 +41,14 @@ bool read_hex(const char*& p, uint32_t& value) {
   return true;
 }
 
+// "0x" followed by exactly 8 hexadecimal digits, as `cpuid -r` and /A write
+// a register: a value cut short (the last line of a truncated file) is
+// refused.
+bool read_register(const char*& p, uint32_t& value) {
+  const char* start = p;
+  return read_hex(p, value) && p - start == 10;
+}
+
 bool read_decimal(const char*& p, uint32_t& value) {
   value = 0;
   int digits = 0;
@@ -101,8 +109,9 @@ bool parse_register_line(const char* p, uint32_t& leaf, uint32_t& subleaf, Cpuid
       fault = std::string("expected ") + names[i];
       return false;
     }
-    if (!read_hex(p, *fields[i])) {
-      fault = std::string("register ") + std::string(names[i], 3) + " is not hexadecimal";
+    if (!read_register(p, *fields[i])) {
+      fault = std::string("register ") + std::string(names[i], 3) +
+              " is not 0x and 8 hexadecimal digits";
       return false;
     }
   }
@@ -131,64 +140,8 @@ std::vector<std::string> settings_words(const char* p) {
   }
 }
 
-// The text of a dump saved as UTF-16 (Windows PowerShell's ">" writes it),
-// its two-byte byte-order mark skipped, as UTF-8: the dump's ASCII lines
-// come out as they were saved, and a character beyond ASCII keeps its UTF-8
-// form, which a comment may hold and any other line refuses. A NUL
-// character, an unpaired surrogate or half a character at the end is
-// refused, named by its line.
-bool decode_utf16(const std::string& bytes, bool big_endian, std::string& text, DumpError& error) {
-  text.clear();
-  text.reserve(bytes.size() / 2);
-  const auto unit_at = [&](size_t i) {
-    const auto first = static_cast<unsigned char>(bytes[i]);
-    const auto second = static_cast<unsigned char>(bytes[i + 1]);
-    return big_endian ? static_cast<uint32_t>(first << 8 | second)
-                      : static_cast<uint32_t>(second << 8 | first);
-  };
-  size_t line = 1;
-  size_t i = 2;
-  for (; i + 1 < bytes.size(); i += 2) {
-    uint32_t c = unit_at(i);
-    if (c == 0) {
-      error = {line, "line holds a NUL character"};
-      return false;
-    }
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      const bool paired = c <= 0xDBFF && i + 3 < bytes.size() && unit_at(i + 2) >= 0xDC00 &&
-                          unit_at(i + 2) <= 0xDFFF;
-      if (!paired) {
-        error = {line, "the UTF-16 text holds an unpaired surrogate"};
-        return false;
-      }
-      c = 0x10000 + ((c - 0xD800) << 10) + (unit_at(i + 2) - 0xDC00);
-      i += 2;
-    }
-    if (c == '\n') {
-      ++line;
-    }
-    append_utf8(text, c);
-  }
-  if (i < bytes.size()) {
-    error = {line, "the UTF-16 text ends in half a character (an odd number of bytes)"};
-    return false;
-  }
-  return true;
-}
-
 bool starts_with(const std::string& bytes, const char* mark) {
   return bytes.rfind(mark, 0) == 0;
-}
-
-// The text of the dump's bytes: UTF-16 after its byte-order mark (FF FE
-// little-endian, FE FF big-endian) decoded, the UTF-8 mark (EF BB BF)
-// dropped, any other bytes as they are.
-bool dump_text(const std::string& bytes, std::string& text, DumpError& error) {
-  if (starts_with(bytes, "\xFF\xFE") || starts_with(bytes, "\xFE\xFF")) {
-    return decode_utf16(bytes, bytes[0] == '\xFE', text, error);
-  }
-  text = bytes.substr(starts_with(bytes, "\xEF\xBB\xBF") ? 3 : 0);
-  return true;
 }
 
 bool holds_non_ascii(const std::string& line) {
@@ -211,7 +164,8 @@ bool holds_word(const std::vector<std::string>& words, const char* word) {
 
 }  // namespace
 
-std::string format_cpuid_dump(const CpuidDump& dump, const std::string& heading) {
+std::string format_cpuid_dump(const CpuidDump& dump, const std::string& heading,
+                              const std::vector<std::string>& comments) {
   std::string out = "# " + heading + "\r\n";
   out += kSettingsLinePrefix;
   for (const std::string& word : dump.settings) {
@@ -219,6 +173,9 @@ std::string format_cpuid_dump(const CpuidDump& dump, const std::string& heading)
     out += word;
   }
   out += "\r\n";
+  for (const std::string& comment : comments) {
+    out += "# " + comment + "\r\n";
+  }
   for (size_t i = 0; i < dump.processors.size(); ++i) {
     out += "CPU " + std::to_string(i) + ":\r\n";
     for (const auto& [key, regs] : dump.processors[i].leaves) {
@@ -239,104 +196,227 @@ std::string format_cpuid_dump(const CpuidDump& dump, const std::string& heading)
   return out;
 }
 
-bool parse_cpuid_dump(const std::string& bytes, CpuidDump& dump, DumpError& error) {
-  dump.processors.clear();
-  dump.settings.clear();
-  dump.settings_line = 0;
-  std::string text;
-  if (!dump_text(bytes, text, error)) {
+bool DumpReader::fail(size_t line, std::string message) {
+  failed_ = true;
+  error_ = {line, std::move(message)};
+  return false;
+}
+
+// The byte-order mark, once the first bytes tell it: FF FE is UTF-16
+// little-endian, FE FF big-endian, EF BB BF UTF-8 (dropped); any other
+// bytes are the text itself.
+bool DumpReader::decide_encoding(bool at_end) {
+  const bool utf16 = starts_with(head_, "\xFF\xFE") || starts_with(head_, "\xFE\xFF");
+  const bool may_grow = std::string("\xEF\xBB\xBF").rfind(head_, 0) == 0 ||
+                        std::string("\xFF\xFE").rfind(head_, 0) == 0 ||
+                        std::string("\xFE\xFF").rfind(head_, 0) == 0;
+  if (!utf16 && may_grow && head_.size() < 3 && !at_end) {
+    return true;  // not enough bytes yet
+  }
+  const std::string head = std::move(head_);
+  head_.clear();
+  if (utf16) {
+    encoding_ = head[0] == '\xFE' ? Encoding::utf16_big : Encoding::utf16_little;
+    return add_utf16(head.data() + 2, head.size() - 2);
+  }
+  encoding_ = Encoding::bytes;
+  const size_t mark = starts_with(head, "\xEF\xBB\xBF") ? 3 : 0;
+  return add_text(head.data() + mark, head.size() - mark);
+}
+
+bool DumpReader::add(const char* data, size_t length) {
+  if (failed_) {
     return false;
   }
-  bool in_block = false;
-  bool seen_unnumbered = false;
-  size_t line_number = 0;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      end = text.size();
+  bytes_ += length;
+  if (bytes_ > kMaxDumpBytes) {
+    return fail(0, "the dump is larger than " + std::to_string(kMaxDumpBytes >> 20) +
+                       " MB, which no machine's dump is");
+  }
+  if (encoding_ == Encoding::undecided) {
+    head_.append(data, length);
+    return decide_encoding(false);
+  }
+  if (encoding_ == Encoding::bytes) {
+    return add_text(data, length);
+  }
+  return add_utf16(data, length);
+}
+
+// UTF-16 (Windows PowerShell's ">" writes it) as UTF-8: the dump's ASCII
+// lines come out as they were saved, and a character beyond ASCII keeps its
+// UTF-8 form, which a comment may hold and any other line refuses. A NUL
+// character or an unpaired surrogate is refused, named by its line; what
+// was decoded before it is read first.
+bool DumpReader::add_utf16(const char* data, size_t length) {
+  std::string text;
+  text.reserve(length / 2 + 4);
+  const bool big = encoding_ == Encoding::utf16_big;
+  std::string fault;
+  for (size_t i = 0; i < length && fault.empty(); ++i) {
+    const auto byte = static_cast<unsigned char>(data[i]);
+    if (odd_byte_ < 0) {
+      odd_byte_ = byte;
+      continue;
     }
-    ++line_number;
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (line.find('\0') != std::string::npos) {
-      error = {line_number, "line holds a NUL byte"};
-      return false;
-    }
-    const char* p = line.c_str();
-    if (line.rfind(kSettingsLinePrefix, 0) == 0) {
-      if (dump.settings_line != 0) {
-        error = {line_number, "a second \"# settings:\" line (the first is line " +
-                                  std::to_string(dump.settings_line) + ")"};
-        return false;
-      }
-      dump.settings = settings_words(p + std::strlen(kSettingsLinePrefix));
-      dump.settings_line = line_number;
-    }
-    skip_blanks(p);
-    if (*p == '\0' || *p == '#') {
-      if (end == text.size()) {
+    const auto first = static_cast<uint32_t>(odd_byte_);
+    odd_byte_ = -1;
+    const uint32_t unit = big ? (first << 8 | byte) : (uint32_t{byte} << 8 | first);
+    if (high_surrogate_ != 0) {
+      if (unit < 0xDC00 || unit > 0xDFFF) {
+        fault = "the UTF-16 text holds an unpaired surrogate";
         break;
       }
-      continue;
-    }
-    if (holds_non_ascii(line)) {
-      error = {line_number, "a character beyond ASCII outside a comment line"};
-      return false;
-    }
-    bool numbered = false;
-    uint32_t number = 0;
-    if (parse_header(p, numbered, number)) {
-      if (seen_unnumbered || (!numbered && !dump.processors.empty())) {
-        error = {line_number, "a \"CPU:\" block must be the only block"};
-        return false;
-      }
-      if (numbered && number != dump.processors.size()) {
-        error = {line_number, "CPU blocks must be numbered 0, 1, 2, ... in order"};
-        return false;
-      }
-      if (dump.processors.size() >= 4096) {
-        error = {line_number, "too many CPU blocks"};
-        return false;
-      }
-      seen_unnumbered = !numbered;
-      dump.processors.emplace_back();
-      in_block = true;
-      continue;
-    }
-    uint32_t leaf = 0;
-    uint32_t subleaf = 0;
-    CpuidRegs regs;
-    std::string fault;
-    if (!parse_register_line(p, leaf, subleaf, regs, fault)) {
-      if (*p == '0') {
-        error = {line_number, fault};
-      } else {
-        error = {line_number, "neither a comment, a \"CPU N:\" header nor a register line"};
-      }
-      return false;
-    }
-    if (!in_block) {
-      error = {line_number, "register line before the first \"CPU N:\" header"};
-      return false;
-    }
-    dump.processors.back().leaves[{leaf, subleaf}] = regs;
-    if (end == text.size()) {
-      break;
+      append_utf8(text, 0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00));
+      high_surrogate_ = 0;
+    } else if (unit == 0) {
+      fault = "line holds a NUL character";
+    } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+      high_surrogate_ = unit;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      fault = "the UTF-16 text holds an unpaired surrogate";
+    } else {
+      append_utf8(text, unit);
     }
   }
-  if (dump.processors.empty() && holds_word(dump.settings, "--no-cpuid")) {
-    return true;  // a machine without CPUID has no leaves to hold
-  }
-  if (dump.processors.empty()) {
-    error = {0, "no \"CPU N:\" block"};
+  if (!add_text(text.data(), text.size())) {
     return false;
   }
-  if (dump.processors[0].leaves.count({0, 0}) == 0) {
-    error = {0, "no leaf 0 for processor 0"};
-    return false;
+  return fault.empty() || fail(line_number_, fault);
+}
+
+bool DumpReader::add_text(const char* data, size_t length) {
+  const char* const end = data + length;
+  while (data < end) {
+    const char* const newline =
+        static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
+    const char* const piece_end = newline == nullptr ? end : newline;
+    if (std::memchr(data, '\0', static_cast<size_t>(piece_end - data)) != nullptr) {
+      return fail(line_number_, "line holds a NUL byte");
+    }
+    line_.append(data, piece_end);
+    if (newline == nullptr) {
+      return true;
+    }
+    if (!take_line()) {
+      return false;
+    }
+    line_.clear();
+    ++line_number_;
+    data = newline + 1;
   }
   return true;
+}
+
+// The block that ends here holds a leaf.
+bool DumpReader::end_block() {
+  if (in_block_ && dump_.processors.back().leaves.empty()) {
+    return fail(block_line_, "the \"CPU N:\" block holds no leaf");
+  }
+  return true;
+}
+
+bool DumpReader::take_line() {
+  const char* p = line_.c_str();
+  if (line_.rfind(kSettingsLinePrefix, 0) == 0) {
+    if (dump_.settings_line != 0) {
+      return fail(line_number_, "a second \"# settings:\" line (the first is line " +
+                                    std::to_string(dump_.settings_line) + ")");
+    }
+    dump_.settings = settings_words(p + std::strlen(kSettingsLinePrefix));
+    dump_.settings_line = line_number_;
+  }
+  skip_blanks(p);
+  if (*p == '\0' || *p == '#') {
+    return true;
+  }
+  if (holds_non_ascii(line_)) {
+    return fail(line_number_, "a character beyond ASCII outside a comment line");
+  }
+  bool numbered = false;
+  uint32_t number = 0;
+  if (parse_header(p, numbered, number)) {
+    if (seen_unnumbered_ || (!numbered && !dump_.processors.empty())) {
+      return fail(line_number_, "a \"CPU:\" block must be the only block");
+    }
+    if (numbered && number != dump_.processors.size()) {
+      return fail(line_number_, "CPU blocks must be numbered 0, 1, 2, ... in order");
+    }
+    if (dump_.processors.size() >= kMaxDumpBlocks) {
+      std::string message = "more than ";  // built in steps: GCC 12 warns of a false overlap
+      message += std::to_string(kMaxDumpBlocks);
+      message += " CPU blocks, which no machine has";
+      return fail(line_number_, message);
+    }
+    if (!end_block()) {
+      return false;
+    }
+    seen_unnumbered_ = !numbered;
+    dump_.processors.emplace_back();
+    in_block_ = true;
+    block_line_ = line_number_;
+    return true;
+  }
+  uint32_t leaf = 0;
+  uint32_t subleaf = 0;
+  CpuidRegs regs;
+  std::string fault;
+  if (!parse_register_line(p, leaf, subleaf, regs, fault)) {
+    return fail(line_number_,
+                *p == '0' ? fault : "neither a comment, a \"CPU N:\" header nor a register line");
+  }
+  if (!in_block_) {
+    return fail(line_number_, "register line before the first \"CPU N:\" header");
+  }
+  const auto [it, added] = dump_.processors.back().leaves.try_emplace({leaf, subleaf}, regs);
+  const CpuidRegs& first = it->second;
+  if (!added && (first.eax != regs.eax || first.ebx != regs.ebx || first.ecx != regs.ecx ||
+                 first.edx != regs.edx)) {
+    return fail(line_number_, "leaf 0x" + hex_text(leaf, 8, HexCase::lower) + " subleaf 0x" +
+                                  hex_text(subleaf, 2, HexCase::lower) +
+                                  " is given again in this block, with other values");
+  }
+  return true;
+}
+
+bool DumpReader::finish(CpuidDump& dump) {
+  if (failed_) {
+    return false;
+  }
+  if (encoding_ == Encoding::undecided && !decide_encoding(true)) {
+    return false;
+  }
+  if (odd_byte_ >= 0) {
+    return fail(line_number_, "the UTF-16 text ends in half a character (an odd number of bytes)");
+  }
+  if (high_surrogate_ != 0) {
+    return fail(line_number_, "the UTF-16 text holds an unpaired surrogate");
+  }
+  if (!take_line() || !end_block()) {
+    return false;
+  }
+  if (dump_.processors.empty() && holds_word(dump_.settings, "--no-cpuid")) {
+    dump = std::move(dump_);
+    return true;  // a machine without CPUID has no leaves to hold
+  }
+  if (dump_.processors.empty()) {
+    return fail(0, "no \"CPU N:\" block");
+  }
+  if (dump_.processors[0].leaves.count({0, 0}) == 0) {
+    return fail(0, "no leaf 0 for processor 0");
+  }
+  dump = std::move(dump_);
+  return true;
+}
+
+bool parse_cpuid_dump(const std::string& bytes, CpuidDump& dump, DumpError& error) {
+  dump = {};
+  DumpReader reader;
+  if (reader.add(bytes.data(), bytes.size()) && reader.finish(dump)) {
+    return true;
+  }
+  error = reader.error();
+  return false;
 }
 
 }  // namespace tavrik

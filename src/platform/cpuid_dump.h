@@ -12,6 +12,7 @@
 // in a comment line only. A NUL byte (or NUL character) is refused.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,10 +42,60 @@ struct DumpError {
 };
 
 // The dump as the program's /A writes it: the heading as a comment line,
-// the settings line (always, with the settings words after its prefix), then
-// each processor's block "CPU i:" with one line per leaf and subleaf in
-// ascending order, all in lower-case hexadecimal, CR LF line ends.
-std::string format_cpuid_dump(const CpuidDump& dump, const std::string& heading);
+// the settings line (always, with the settings words after its prefix), the
+// `comments` as comment lines, then each processor's block "CPU i:" with
+// one line per leaf and subleaf in ascending order, all in lower-case
+// hexadecimal, CR LF line ends.
+std::string format_cpuid_dump(const CpuidDump& dump, const std::string& heading,
+                              const std::vector<std::string>& comments = {});
+
+// The largest dump taken: a dump of every processor Windows can give a
+// process (64 in one group; Linux up to 4096) is a few MB.
+inline constexpr size_t kMaxDumpBytes = size_t{64} << 20;
+inline constexpr size_t kMaxDumpBlocks = 4096;
+
+// Reads a dump as its bytes arrive, piece by piece: only the line being read
+// is kept, besides the leaves. Refuses the first fault it finds, also a dump
+// larger than kMaxDumpBytes or of more than kMaxDumpBlocks blocks. A
+// register value has exactly eight hexadecimal digits (so that a line cut
+// short is refused), a block holds at least one leaf, and a leaf given
+// twice in a block has the same values both times.
+class DumpReader {
+ public:
+  // Takes the next bytes of the file. False once a fault is found: error()
+  // describes it, and nothing more is taken.
+  bool add(const char* data, size_t length);
+  // After the last bytes: the last line and the checks of the whole dump.
+  // On success `dump` receives what was read.
+  bool finish(CpuidDump& dump);
+  const DumpError& error() const { return error_; }
+
+ private:
+  enum class Encoding : uint8_t { undecided, bytes, utf16_little, utf16_big };
+
+  bool decide_encoding(bool at_end);
+  bool add_utf16(const char* data, size_t length);
+  bool add_text(const char* data, size_t length);
+  bool take_line();
+  bool end_block();
+  bool fail(size_t line, std::string message);
+
+  CpuidDump dump_;
+  DumpError error_;
+  bool failed_ = false;
+  size_t bytes_ = 0;  // of the file so far
+  Encoding encoding_ = Encoding::undecided;
+  std::string head_;  // the first bytes, until they tell the encoding
+  // UTF-16: the first byte of a unit not yet whole, and a high surrogate
+  // waiting for its pair.
+  int odd_byte_ = -1;
+  uint32_t high_surrogate_ = 0;
+  std::string line_;  // the line being read, without its line end
+  size_t line_number_ = 1;
+  bool in_block_ = false;
+  bool seen_unnumbered_ = false;
+  size_t block_line_ = 0;  // the header line of the current block
+};
 
 // Parses the dump file's bytes. On failure returns false and describes the
 // first fault.

@@ -53,6 +53,33 @@ struct MicrocodeAnswer {
   uint64_t value = 0;
 };
 
+// What became of the bytes handed to standard output.
+enum class WriteResult : uint8_t {
+  written,  // every byte
+  // The output is closed, or its reader has gone (a broken pipe): what is
+  // left is lost, and no one is there to be told.
+  closed,
+  failed,  // the system refused the write (a full disk, an I/O error)
+};
+
+struct WriteStatus {
+  WriteResult result = WriteResult::written;
+  uint32_t error = 0;  // the system's error code, for `failed`
+};
+
+// Where the operating system states the time-stamp counter's rate.
+enum class StatedRate : uint8_t {
+  none,          // it states none
+  tsc_rate,      // the kernel's rate of the counter itself (Linux tsc_freq_khz)
+  cpu_mhz,       // the kernel's "cpu MHz" (Linux /proc/cpuinfo)
+  registry_mhz,  // the "~MHz" registry value (Windows)
+};
+
+struct StatedClock {
+  StatedRate from = StatedRate::none;
+  uint64_t khz = 0;  // the rate in kHz
+};
+
 // What the operating system states of a processor's frequencies, in MHz;
 // 0 where it states none.
 struct FrequencyAnswer {
@@ -98,12 +125,19 @@ class Platform {
   // The option text of the command line: everything after the program's own
   // name (GetCommandLineA with its first token skipped).
   virtual const char* option_text() = 0;
-  // Writes the bytes unchanged to standard output (GetStdHandle + WriteFile).
-  // Failures are ignored: that piece of output is lost.
-  virtual void write_stdout(const char* data, size_t length) = 0;
+  // Writes the bytes unchanged to standard output (GetStdHandle + WriteFile),
+  // all of them: a short write goes on with the rest, and an output that
+  // cannot take more for now (a non-blocking pipe) is waited for. A backend
+  // may keep the bytes until flush_stdout.
+  virtual WriteStatus write_stdout(const char* data, size_t length) = 0;
+  // Writes what write_stdout still keeps.
+  virtual WriteStatus flush_stdout() { return {}; }
   // Writes the bytes unchanged to standard error (GetStdHandle + WriteFile),
-  // for the program's messages.
+  // for the program's messages; a failure there has no one to tell.
   virtual void write_stderr(const char* data, size_t length) = 0;
+  // The system's text for the error code of a failed write ("No space left
+  // on device"), without line end; valid until the next call.
+  virtual const char* error_text(uint32_t error) = 0;
 
   // --- the processor itself -----------------------------------------------
   // Whether the EFLAGS ID bit (bit 21) can be toggled, i.e. CPUID exists.
@@ -183,6 +217,12 @@ class Platform {
   // A millisecond clock independent of the performance counter
   // (GetTickCount), used only to bound a wait on a counter that stops.
   virtual uint32_t tick_count_ms() = 0;
+
+  // The time-stamp counter's rate as the operating system states it, for
+  // the all-processor dump where the measurement fails: on Windows the
+  // "~MHz" registry value, on Linux the kernel's rate of the counter where
+  // it gives one, else its "cpu MHz".
+  virtual StatedClock stated_clock() = 0;
 
   // --- registry (read only, HKEY_LOCAL_MACHINE) ---------------------------
   // RegOpenKeyExA(HKLM, path, 0, KEY_READ) succeeds (the key is closed again).

@@ -21,7 +21,7 @@ void write_version_line(const Facts& f, Output& out) {
   write_text(out, "; ");
   write_text(out, f.debug.wow64 ? "64-bit" : "32-bit");
   write_text(out, "; ");
-  write_bytes(out, info.service_pack, strnlen(info.service_pack, sizeof info.service_pack));
+  write_shown_bytes(out, info.service_pack, strnlen(info.service_pack, sizeof info.service_pack));
   write_text(out, kCrLf);
 }
 

@@ -75,7 +75,7 @@ void report_extended(const Facts& f, Output& out) {
     if (v.name != nullptr) {
       write_text(out, v.name);
     } else {
-      write_bytes(out, f.hypervisor.data(), f.hypervisor.size());
+      write_shown_bytes(out, f.hypervisor.data(), f.hypervisor.size());
     }
     if (v.role == VirtualRole::root) {
       write_text(out, " (root partition)");

@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/text_bytes.h"
+
 namespace tavrik {
+
+void write_shown_bytes(Output& out, const char* data, size_t length) {
+  const std::string text = shown_text(data, length);
+  write_bytes(out, text.data(), text.size());
+}
 
 void write_yes_no(Output& out, bool flag) {
   write_text(out, flag ? "Yes\r\n" : "No\r\n");
@@ -345,11 +352,11 @@ std::string frequencies_text(const Facts& f) {
 
 void write_cpuid_string_lines(Output& out, const Facts& f) {
   write_text(out, " CPU-ID Vendor string: ");
-  write_bytes(out, f.vendor_string.data(), f.vendor_string.size());
+  write_shown_bytes(out, f.vendor_string.data(), f.vendor_string.size());
   write_text(out, kCrLf);
   if (f.name_present) {
     write_text(out, " CPU-ID Name string  : ");
-    write_bytes(out, f.name.data(), f.name.size());
+    write_shown_bytes(out, f.name.data(), f.name.size());
     write_text(out, kCrLf);
   }
 }

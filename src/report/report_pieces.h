@@ -1,6 +1,6 @@
-// Text shaping that several report forms share: the cache texts, the
-// clock's failure lines, the vendor and model, the survey, core-kind and
-// microarchitecture texts, and the line breaking of the extended report.
+// Text shaping that several report forms share: the texts from the
+// processor, the cache texts, the clock's failure lines, the vendor and model, the survey,
+// core-kind and microarchitecture texts, and the line breaking of the extended report.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,12 @@
 #include "facts/facts.h"
 
 namespace tavrik {
+
+// The bytes of a text from the processor or the operating system (the
+// vendor, name and hypervisor strings, the service-pack text), each control
+// byte as "?", so that a crafted dump can neither drive the terminal nor
+// forge a line. No line end.
+void write_shown_bytes(Output& out, const char* data, size_t length);
 
 // "Yes" or "No", then CR LF.
 void write_yes_no(Output& out, bool flag);

@@ -3,6 +3,7 @@
 // input (zeros once it is used up).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -35,6 +36,14 @@ class InputStream {
 class FuzzPlatform : public Platform {
  public:
   FuzzPlatform(const uint8_t* data, size_t size) : in_(data, size) {
+    // Standard output fails where the input's last byte is 0xF0 to 0xFF:
+    // after as many bytes as the two before it say (up to 4095), the output
+    // found closed (odd) or the write refused (even).
+    if (size >= 3 && (data[size - 1] & 0xF0) == 0xF0) {
+      fails_after_ = size_t{data[size - 2]} | size_t{data[size - 3] & 0x0Fu} << 8;
+      failure_ = (data[size - 1] & 1) != 0 ? WriteStatus{WriteResult::closed, 32}
+                                           : WriteStatus{WriteResult::failed, 28};
+    }
     // The command line: up to 16 bytes, each mapped onto the characters that
     // mean something to the option scan.
     static const char kAlphabet[] = "/CDSVFXRHcdsvfxr? -ZAaJjEePp";
@@ -45,11 +54,27 @@ class FuzzPlatform : public Platform {
   }
 
   const std::string& output() const { return output_; }
+  const std::string& errors() const { return errors_; }
   const std::string& options() const { return options_; }
+  // Whether standard output failed, and how.
+  bool output_failed() const { return output_failed_; }
+  WriteStatus failure() const { return failure_; }
 
   const char* option_text() override { return options_.c_str(); }
-  void write_stdout(const char* data, size_t length) override { output_.append(data, length); }
-  void write_stderr(const char* data, size_t length) override { output_.append(data, length); }
+  WriteStatus write_stdout(const char* data, size_t length) override {
+    if (output_failed_) {
+      __builtin_trap();  // nothing is written after a failed write
+    }
+    if (output_.size() + length > fails_after_) {
+      output_.append(data, fails_after_ - output_.size());
+      output_failed_ = true;
+      return failure_;
+    }
+    output_.append(data, length);
+    return {};
+  }
+  void write_stderr(const char* data, size_t length) override { errors_.append(data, length); }
+  const char* error_text(uint32_t) override { return "No space left on device"; }
   // Both systems, by the command line's length: one system for the whole
   // run, and no input read.
   OsFamily os_family() override {
@@ -164,6 +189,10 @@ class FuzzPlatform : public Platform {
   uint32_t last_error() override { return in_.u32(); }
   uint32_t tick_count_ms() override { return ticks_ += 1 + in_.byte(); }
 
+  StatedClock stated_clock() override {
+    return {static_cast<StatedRate>(in_.byte() % 4), in_.u64() % 200000000};
+  }
+
   bool registry_key_opens(const char*) override { return in_.flag(); }
   bool registry_dword(const char*, const char*, uint32_t& value) override {
     value = in_.u32();
@@ -185,6 +214,10 @@ class FuzzPlatform : public Platform {
   InputStream in_;
   std::string options_;
   std::string output_;
+  std::string errors_;
+  size_t fails_after_ = SIZE_MAX;
+  WriteStatus failure_;
+  bool output_failed_ = false;
   uint64_t tsc_ = 0;
   uint64_t counter_ = 0;
   uint32_t ticks_ = 0;

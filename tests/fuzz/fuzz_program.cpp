@@ -1,7 +1,10 @@
 // The whole program on a machine whose every answer comes from the input: it
 // must end normally (no crash, no sanitizer finding), an XML document must
 // be well formed, and an /A dump must be one the replay tool takes, settings
-// line and all.
+// line and all. Where standard output fails (as the input's last bytes
+// say), the run writes nothing after the failure and exits with 1, with one
+// message on standard error for a refused write and none for a closed
+// output; a run whose output was written whole exits with 0.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,8 +17,24 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavrik::fuzz::FuzzPlatform platform(data, size);
-  tavrik::run_program(platform);
+  const int code = tavrik::run_program(platform);
   const std::string& out = platform.output();
+  if (platform.output_failed()) {
+    const bool told = platform.failure().result == tavrik::WriteResult::failed;
+    const std::string message =
+        told ? "tavrik32: cannot write to standard output: No space left on device\r\n" : "";
+    if (code != tavrik::kExitOutputLost || platform.errors() != message) {
+      std::fprintf(stderr, "options [%s]: exit code %d after a failed write, stderr [%s]\n",
+                   platform.options().c_str(), code, platform.errors().c_str());
+      __builtin_trap();
+    }
+    return 0;  // the output is cut short: no document to check
+  }
+  if (code != 0 || !platform.errors().empty()) {
+    std::fprintf(stderr, "options [%s]: exit code %d, stderr [%s]\n", platform.options().c_str(),
+                 code, platform.errors().c_str());
+    __builtin_trap();
+  }
   if (out.rfind("<?xml", 0) == 0) {
     const std::string fault = tavrik::fuzz::xml_fault(out);
     if (!fault.empty()) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The /J document parses as JSON (python3 -m json.tool) and is valid against
 # man/tavrik32.schema.json for every dump of the corpus with the options that
-# change it, on the simulated machines and on this machine; the schema
-# refuses documents the program cannot write.
+# change it, on the simulated machines, on this machine and on register
+# mutations of the corpus; the schema refuses documents the program cannot
+# write.
 #   $1 tavrik32   $2 tavrik32-replay   $3 folder of the CPUID dumps
 set -euo pipefail
 tavrik32=$1
@@ -121,6 +122,8 @@ mutants = {
     "a count as a string": lambda d: d["counts"].update(threads="4"),
     "an empty L1": lambda d: d["caches"].update(l1=[]),
     "a cache group of count 0": lambda d: d["caches"].update(l2=[{"count": 0, "kb": 256}]),
+    "a cache group of 0 KB": lambda d: d["caches"].update(
+        l2=[{"count": 7, "kb": 512}, {"count": 1, "kb": 0}]),
     "an L3 with a count": lambda d: d["caches"].update(l3_kb=[{"count": 2, "kb": 8192}]),
     "a vendor text of 11 bytes": lambda d: d["vendor"].update(text="GenuineInte"),
     "a vendor name with its trailing space": lambda d: d["vendor"].update(name="Intel "),

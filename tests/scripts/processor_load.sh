@@ -57,6 +57,35 @@ value=$(run "$tavrik32" /F); rc=$?
 check_clock "under load" "$value"
 out=$(run "$tavrik32" /V); rc=$?
 [ $rc = 0 ] || { echo "FAIL: /V under load: exit $rc"; fail=1; }
+# Many /A runs at once on the busy machine: each dump has a clock, measured
+# or, where every attempt was interrupted, the rate the kernel states, with
+# the comment line that says so.
+tmp=$(mktemp -d)
+runs=$((3 * cpus))
+apids=()
+for i in $(seq 1 "$runs"); do
+  run "$tavrik32" /A > "$tmp/all-$i.txt" &
+  apids+=($!)
+done
+wait "${apids[@]}"
+stated=0
+for i in $(seq 1 "$runs"); do
+  settings=$(sed -n 2p "$tmp/all-$i.txt")
+  clock=$(printf '%s' "$settings" | grep -o -- '--clock-mhz=[0-9.]*')
+  if [ -z "$clock" ]; then
+    echo "FAIL: /A run $i of $runs under load wrote no clock: [$settings]"
+    fail=1
+    break
+  fi
+  if sed -n 3p "$tmp/all-$i.txt" | grep -aq '^# --clock-mhz is '; then
+    stated=$((stated + 1))
+  else
+    value=${clock#--clock-mhz=}
+    check_clock "/A run $i under load" "${value%%.*}"
+  fi
+done
+rm -rf "$tmp"
+echo "$runs /A runs under load: each wrote a clock, $stated of them the stated rate"
 kill "${pids[@]}" 2> /dev/null
 wait "${pids[@]}" 2> /dev/null
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The real programs: exit code 0 with standard output closed or cut short,
-# Linux's LF line ends through a pipe, and the replay tool's errors.
+# The real programs: exit code 0 for an output written whole and 1 for one
+# that is not (a full device, a closed output, a reader that has gone), a
+# non-blocking pipe waited for, Linux's LF line ends through a pipe, and
+# the replay tool's errors.
 set -u
 tavrik32=$1
 replay=$2
@@ -13,21 +15,83 @@ check() {  # description, expected, actual
   fi
 }
 
-"$tavrik32" /C >&-
-check "tavrik32 /C with stdout closed" 0 $?
-"$tavrik32" /C /V | head -c 1 >/dev/null
-check "tavrik32 /C /V piped into head -c 1" 0 "${PIPESTATUS[0]}"
-"$tavrik32" /X /C | head -c 1 >/dev/null
-check "tavrik32 /X /C piped into head -c 1" 0 "${PIPESTATUS[0]}"
-"$tavrik32" /C > /dev/full
-check "tavrik32 /C into a full device" 0 $?
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+printf 'CPU 0:\n   0x00000000 0x00: eax=0x00000001 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n' > "$tmp/ok.txt"
+
+# An output that is lost exits with 1: a refused write says so in one line
+# on standard error (so that `tavrik32 /P /C > f.$$ && mv f.$$ f` publishes
+# no empty file), a closed output or a reader that has gone says nothing.
+full_message='tavrik32: cannot write to standard output: No space left on device'
+replay_full="tavrik32-replay: cannot write to standard output: No space left on device"
+while IFS='|' read -r what message command; do
+  eval "$command" 2> "$tmp/err"
+  rc=$?
+  check "$what: exit code" 1 "$rc"
+  check "$what: standard error" "$(eval echo "\"$message\"")" "$(cat "$tmp/err")"
+done << 'CASES'
+tavrik32 /C with stdout closed||"$tavrik32" /C >&-
+tavrik32 /A with stdout closed||"$tavrik32" /A >&-
+tavrik32 /? with stdout closed||"$tavrik32" /? >&-
+tavrik32 /C into a full device|$full_message|"$tavrik32" /C > /dev/full
+tavrik32 /P /C into a full device|$full_message|"$tavrik32" /P /C > /dev/full
+tavrik32 /A into a full device|$full_message|"$tavrik32" /A > /dev/full
+tavrik32 --version into a full device|$full_message|"$tavrik32" --version > /dev/full
+replay /V into a full device|$replay_full|"$replay" "$tmp/ok.txt" /V > /dev/full
+replay --help into a full device|$replay_full|"$replay" --help > /dev/full
+replay --tables with stdout closed||"$replay" --tables >&-
+CASES
+
+# A pipe whose reader has gone before the first byte: exit code 1 and no
+# message (as head expects); a non-blocking pipe of one page whose reader
+# is slow: waited for, the whole output and exit code 0.
+pipe_run() {  # how (gone|slow), program and arguments...
+  python3 - "$@" << 'PY'
+import fcntl, os, subprocess, sys, time
+how, command = sys.argv[1], sys.argv[2:]
+read_end, write_end = os.pipe()
+if how == "gone":
+    os.close(read_end)
+else:
+    fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
+    flags = fcntl.fcntl(write_end, fcntl.F_GETFL)
+    fcntl.fcntl(write_end, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+child = subprocess.Popen(command, stdout=write_end, stderr=subprocess.PIPE)
+os.close(write_end)
+data = b""
+if how == "slow":
+    time.sleep(0.3)  # the child meanwhile finds the pipe full
+    while chunk := os.read(read_end, 1000):
+        data += chunk
+        time.sleep(0.001)
+errors = child.stderr.read()
+code = child.wait()
+sys.stdout.buffer.write(data)
+sys.stderr.write(f"{code}|{errors.decode(errors='replace')}")
+PY
+}
+for args in "/C /V" "/A" "/X /C"; do
+  # shellcheck disable=SC2086
+  pipe_run gone "$tavrik32" $args > /dev/null 2> "$tmp/status"
+  check "tavrik32 $args into a pipe whose reader has gone" "1|" "$(cat "$tmp/status")"
+done
+pipe_run gone "$replay" "$tmp/ok.txt" /V > /dev/null 2> "$tmp/status"
+check "replay into a pipe whose reader has gone" "1|" "$(cat "$tmp/status")"
+pipe_run slow "$tavrik32" /A > "$tmp/slow.txt" 2> "$tmp/status"
+check "tavrik32 /A into a slow non-blocking pipe" "0|" "$(cat "$tmp/status")"
+check "tavrik32 /A into a slow non-blocking pipe: one block per processor" "$(nproc)" \
+  "$(grep -ac '^CPU ' "$tmp/slow.txt")"
+"$replay" "$tmp/slow.txt" /S /C > /dev/null 2> "$tmp/err"
+check "tavrik32 /A into a slow non-blocking pipe: the replay takes it" "" "$(cat "$tmp/err")"
+pipe_run slow "$replay" "$tmp/slow.txt" /A > "$tmp/slow-again.txt" 2> "$tmp/status"
+check "replay /A into a slow non-blocking pipe" "0|" "$(cat "$tmp/status")"
+"$replay" "$tmp/slow.txt" /A | cmp -s - "$tmp/slow-again.txt" ||
+  { echo "FAIL: replay /A into a slow non-blocking pipe: not the whole output"; fail=1; }
+
 check "LF through a pipe" "0a 20 43" "$("$tavrik32" /? | head -c 3 | od -An -tx1 | sed 's/^ //')"
 # The program's own name is no option.
 help=$("$tavrik32" /C | grep -c 'Syntax:')
 check "no help without /? or /H" 0 "$help"
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 # --help prints what /? prints and then the long options; --version the
 # name and the whole release version (the XML head's) and the line end; both
 # exit 0, and the first of them wins.
@@ -106,8 +170,7 @@ done << 'CASES'
 CASES
 [ -n "$release" ] || { echo "FAIL: no release version in the XML head"; fail=1; }
 
-printf 'CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n' > "$tmp/ok.txt"
-printf 'CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x7Q6e6547 ecx=0x0 edx=0x0\n' > "$tmp/bad.txt"
+printf 'CPU 0:\n   0x00000000 0x00: eax=0x00000001 ebx=0x7Q6e6547 ecx=0x00000000 edx=0x00000000\n' > "$tmp/bad.txt"
 
 "$replay" "$tmp/ok.txt" /C > "$tmp/out" 2> "$tmp/err"
 check "replay of a good dump" 0 $?
@@ -154,11 +217,15 @@ check "unreadable dump: no report" "" "$(cat "$tmp/out")"
 while read -r setting range; do
   run_error "$setting" "'$setting': ${setting%%=*} takes $range" "$setting" "$tmp/ok.txt" /S /C
 done << 'CASES'
---counter-hz=0 a whole number of counts per second from 1 to 10000000000
---counter-hz=10000000001 a whole number of counts per second from 1 to 10000000000
---counter-hz=999999999999999 a whole number of counts per second from 1 to 10000000000
---clock-mhz=0 a clock in MHz above 0 and at most 100000, up to three decimals
---clock-mhz=100000.001 a clock in MHz above 0 and at most 100000, up to three decimals
+--counter-hz=0 a whole number of counts per second from 1000000 to 10000000000
+--counter-hz=19 a whole number of counts per second from 1000000 to 10000000000
+--counter-hz=999999 a whole number of counts per second from 1000000 to 10000000000
+--counter-hz=10000000001 a whole number of counts per second from 1000000 to 10000000000
+--counter-hz=999999999999999 a whole number of counts per second from 1000000 to 10000000000
+--clock-mhz=0 a clock in MHz from 1 to 65535.999, up to three decimals
+--clock-mhz=0.999 a clock in MHz from 1 to 65535.999, up to three decimals
+--clock-mhz=65536 a clock in MHz from 1 to 65535.999, up to three decimals
+--clock-mhz=100000 a clock in MHz from 1 to 65535.999, up to three decimals
 --threads=0 a whole number of logical processors from 1 to 65535
 --threads=65536 a whole number of logical processors from 1 to 65535
 --groups=0 a whole number of processor groups from 1 to 65535
@@ -197,6 +264,12 @@ done << 'CASES'
 --service-pack=Service Pack|unknown setting 'Pack'
 --start-cpu=1|setting out of range '--start-cpu=1'
 CASES
+# A word of the line holding control bytes is quoted with each as "?".
+{ printf '# settings: --os=6.1\033]0;owned\a\033[2K\n'; cat "$tmp/ok.txt"; } > "$tmp/esc-line.txt"
+run_error "settings line with control bytes" \
+  "tavrik32-replay: $tmp/esc-line.txt:1: malformed setting '--os=6.1?]0;owned??[2K'" "$tmp/esc-line.txt" /C
+LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' "$tmp/err" &&
+  { echo "FAIL: a control byte of the settings line reached standard error"; fail=1; }
 run_error "a second settings line" "$tmp/two.txt:2: a second \"# settings:\" line" \
   "$(printf '# settings:\n# settings:\n' > "$tmp/two.txt"; cat "$tmp/ok.txt" >> "$tmp/two.txt"; echo "$tmp/two.txt")"
 printf '# settings: --no-cpuid\n' > "$tmp/no-cpuid.txt"
@@ -205,7 +278,7 @@ run_error "no block without --no-cpuid" "$tmp/none-line.txt: no \"CPU N:\" block
   "$(printf '# settings: --wow64=0\n' > "$tmp/none-line.txt"; echo "$tmp/none-line.txt")"
 
 # The start processor is checked against the dump and the final mask.
-printf 'CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n' > "$tmp/four.txt"
+cp "$tmp/ok.txt" "$tmp/four.txt"
 for cpu in 1 2 3; do sed -n 2p "$tmp/ok.txt" | sed "1i CPU $cpu:" >> "$tmp/four.txt"; done
 run_error "start outside the mask" \
   "'--start-cpu=1': --start-cpu takes a processor of the dump within the affinity mask (0, 2 to 3)" \
@@ -215,7 +288,7 @@ run_error "start beyond the dump" \
   --start-cpu=4 "$tmp/four.txt" /S /C
 "$replay" --start-cpu=3 "$tmp/four.txt" /S /C > "$tmp/out" 2> "$tmp/err"
 check "start on the last processor: exit code" 0 $?
-"$replay" --counter-hz=10000000000 --clock-mhz=100000 --threads=65535 --groups=65535 \
+"$replay" --counter-hz=10000000000 --clock-mhz=10000 --threads=65535 --groups=65535 \
   --affinity=FFFFFFFF --os=65535.65535.4294967295 "$tmp/ok.txt" /C > "$tmp/out" 2> "$tmp/err"
 check "the largest settings: exit code" 0 $?
 check "the largest settings: stderr" "" "$(cat "$tmp/err")"

@@ -3,8 +3,8 @@
 # src/report/ names the platform, executes CPUID or calls a detection step,
 # the refinement, the clock or the extended facts. And the text helpers the
 # forms and the dump format share stand once in src/: the hexadecimal
-# digits, the register bytes as text, the vendor text of leaf 0 and the
-# UTF-8 form of a character.
+# digits, the register bytes as text, the vendor text of leaf 0, the
+# UTF-8 form of a character and the control bytes written as "?".
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 fail=0
@@ -41,5 +41,6 @@ once "the register bytes as text" '^inline void put_register\('
 once "the vendor text of leaf 0" 'vendor_text\(const CpuidRegs'
 once "the UTF-8 form of a character" '^inline void append_utf8\('
 once "the two-byte UTF-8 lead" '0xC0 \|'
+once "the control bytes a terminal is not given" '^constexpr bool is_control_byte\('
 [ "$fail" -eq 0 ] && echo "report forms render only; shared text helpers stand once"
 exit $fail

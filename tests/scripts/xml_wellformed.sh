@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The /X document is well-formed XML and valid against man/tavrik32.xsd for
 # every dump of the corpus and every option combination with /X, on the
-# simulated machines and on this machine; the schema refuses documents the
-# program cannot write.
+# simulated machines, on this machine and on register mutations of the
+# corpus; the schema refuses documents the program cannot write.
 #   $1 tavrik32   $2 tavrik32-replay   $3 folder of the CPUID dumps
 set -euo pipefail
 tavrik32=$1
@@ -83,6 +83,10 @@ a lower-case signature|<cpuid_sign>0x\([0-9A-F]*\)</cpuid_sign>|<cpuid_sign>0x0a
 a speed with a leading zero|<cpu_speed>\([0-9]*\)</cpu_speed>|<cpu_speed>0\1</cpu_speed>
 another speed unit|<speed_unit>MHz</speed_unit>|<speed_unit>GHz</speed_unit>
 an L3 size with a count|<l3>[^<]*</l3>|<l3>2 x 8192 KB</l3>
+an L3 of 0 KB|<l3>[^<]*</l3>|<l3>0 KB</l3>
+a group of 0 KB in L2|<l2>[^<]*</l2>|<l2>7 x 512 KB + 1 x 0 KB</l2>
+an L1 of 0 KB|<l1>[^<]*</l1>|<l1>2 x 0 KB</l1>
+an L1 of no cache|<l1>[^<]*</l1>|<l1>0 x 56 KB</l1>
 an empty model|<cpu_model>[^<]*</cpu_model>|<cpu_model></cpu_model>
 a name that starts with a space|<cpu_name>|<cpu_name> 
 text in the root|</l3>|</l3>text

@@ -2,6 +2,7 @@
 // replayed with its settings line, is the same machine to every form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,8 @@ CpuidDump all_dump_of(const CpuidDump& dump, const MachineFacts& facts,
 // the processors a restricted process may use (or of the first 32 of the
 // Windows program) describes those alone: its replay is the machine whose
 // operating system tells no more than they.
-void expect_round_trip(const std::string& file, const std::vector<std::string>& settings) {
-  const CpuidDump dump = file.empty() ? test::make_dump({{0, 0, {}}}) : test::load_dump(file);
+void expect_round_trip(const CpuidDump& dump, const std::string& file,
+                       const std::vector<std::string>& settings) {
   MachineFacts facts = facts_of(dump, settings);
   const CpuidDump again = all_dump_of(dump, facts);
   const MachineFacts facts_again = facts_of(again, {});
@@ -55,6 +56,11 @@ void expect_round_trip(const std::string& file, const std::vector<std::string>& 
         << file << " form [" << form << "]: leaf " << std::hex << replayed.misses()[0].first
         << " subleaf " << replayed.misses()[0].second << " is not in the /A output";
   }
+}
+
+void expect_round_trip(const std::string& file, const std::vector<std::string>& settings) {
+  expect_round_trip(file.empty() ? test::make_dump({{0, 0, {}}}) : test::load_dump(file), file,
+                    settings);
 }
 
 TEST(AllDump, EveryCorpusDumpRoundTrips) {
@@ -98,6 +104,40 @@ TEST(AllDump, SystemAnswersRoundTrip) {
   };
   for (const Case& c : cases) {
     expect_round_trip(c.file, c.settings);
+  }
+}
+
+// Machines whose leaves the program reads past a highest leaf: /A holds
+// those leaves too, and the extended facts read only the leaves that the
+// processor they run on reports.
+TEST(AllDump, UnusualMachinesRoundTrip) {
+  struct Case {
+    const char* what;
+    const char* file;
+    bool last_only;  // the last processor changed, else every one
+    uint32_t leaf;
+    uint32_t eax;
+  } cases[] = {
+      // The cache steps read leaf 2 whatever leaf 0 says.
+      {"Gallatin with a highest leaf of 1", "intel/intel-000F25-gallatin-p4ee.txt", 0, 0, 1},
+      {"a Core 2 with a highest leaf of 1", "intel/intel-0006F6-conroe.txt", 0, 0, 1},
+      {"a K7 whose extended leaves end at 0x80000001", "amd/amd-0006A0-barton.txt", 0, 0x80000000,
+       0x80000001},
+      // The steps after the survey read, on the last processor, what the
+      // first processor's highest leaves allow.
+      {"a last processor without extended leaves", "centaur/centaur-0006FC-isaiah-quadcore.txt",
+       true, 0x80000000, 0x80000000},
+      {"a last processor whose highest leaf is 1", "amd/amd-600F12-interlagos.txt", true, 0, 1},
+      {"a last processor whose highest leaf is 0", "centaur/centaur-040672-cns.txt", true, 0, 0},
+      {"a last processor whose extended leaves end at 0x80000001",
+       "intel/intel-0906A3-alderlake-p.txt", true, 0x80000000, 0x80000001},
+  };
+  for (const Case& c : cases) {
+    CpuidDump dump = test::load_dump(c.file);
+    for (size_t i = c.last_only ? dump.processors.size() - 1 : 0; i < dump.processors.size(); ++i) {
+      dump.processors[i].leaves[{c.leaf, 0}].eax = c.eax;
+    }
+    expect_round_trip(dump, c.what, {});
   }
 }
 
@@ -165,7 +205,7 @@ TEST(AllDump, RestrictedMaskDescribesTheAllowedProcessors) {
 // a fault of the line is refused with the line's number.
 TEST(AllDump, SettingsLineDefaultsAndRefusals) {
   const std::string blocks =
-      "CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n";
+      "CPU 0:\n   0x00000000 0x00: eax=0x00000001 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n";
   CpuidDump dump;
   DumpError error;
   ASSERT_TRUE(parse_cpuid_dump(
@@ -209,6 +249,93 @@ TEST(AllDump, SettingsLineDefaultsAndRefusals) {
   EXPECT_TRUE(parse_cpuid_dump("# settings: --no-cpuid\n", dump, error));
   EXPECT_FALSE(parse_cpuid_dump("# settings: --os=5.0\n", dump, error));
   EXPECT_FALSE(parse_cpuid_dump("#settings: --no-cpuid\n", dump, error));
+}
+
+// Where the measurement gives no value (every attempt interrupted on a busy
+// machine, a counter that fails), /A writes the rate the operating system
+// states (here Windows' "~MHz") and a comment line that says so; without
+// one, a comment line says there is no clock.
+TEST(AllDump, ClockStatedWhereTheMeasurementFails) {
+  const CpuidDump dump = test::load_dump("intel/intel-0206A7-sandybridge.txt");
+  struct Case {
+    const char* what;
+    std::vector<std::string> settings;
+    bool interrupted;   // every attempt overshoots; else the counter fails
+    const char* clock;  // the setting written; "" for none
+    const char* comment;
+  } cases[] = {
+      {"interrupted, the registry's value",
+       {"--registry-mhz=3392"},
+       true,
+       "--clock-mhz=3392",
+       "# --clock-mhz is the \"~MHz\" registry value (the measurement failed: every attempt was "
+       "interrupted by task switching)\r\n"},
+      {"a failing counter",
+       {"--registry-mhz=3392"},
+       false,
+       "--clock-mhz=3392",
+       "# --clock-mhz is the \"~MHz\" registry value (the measurement failed: the performance "
+       "counter failed)\r\n"},
+      {"no registry value",
+       {"--registry-mhz=none"},
+       true,
+       "",
+       "# no --clock-mhz: the operating system states no rate (the measurement failed: every "
+       "attempt was interrupted by task switching)\r\n"},
+  };
+  for (const Case& c : cases) {
+    MachineFacts facts = facts_of(dump, c.settings);
+    if (c.interrupted) {
+      facts.overshoot.assign(10, 201);
+    } else {
+      facts.counter_read_fails_at = 1;
+    }
+    std::string text;
+    const CpuidDump again = all_dump_of(dump, facts, &text);
+    const auto clock =
+        std::find_if(again.settings.begin(), again.settings.end(),
+                     [](const std::string& w) { return w.rfind("--clock-mhz=", 0) == 0; });
+    EXPECT_EQ(clock == again.settings.end() ? "" : *clock, c.clock) << c.what;
+    const size_t third = text.find("\r\n", text.find("\r\n") + 2) + 2;
+    EXPECT_EQ(text.substr(third, text.find("\r\n", third) + 2 - third), c.comment) << c.what;
+    // The replay takes the dump as it stands.
+    MachineFacts replayed;
+    DumpError error;
+    EXPECT_TRUE(dump_machine_facts(again, {}, replayed, error)) << c.what << ": " << error.message;
+  }
+  // A measured clock has no comment line.
+  std::string text;
+  all_dump_of(dump, facts_of(dump, {}), &text);
+  EXPECT_EQ(text.find("\r\n# ", text.find("# settings:")), std::string::npos);
+}
+
+// A dump cut short is refused, not replayed as a smaller machine: cut at a
+// block boundary (its settings line names the blocks it lost), after a
+// block's header, or within a register value.
+TEST(AllDump, CutDumpsAreRefused) {
+  const CpuidDump machine = test::load_dump("amd/amd-B00F21-turin-kvm.txt");  // 15 processors
+  std::string text;
+  all_dump_of(machine, facts_of(machine, {}), &text);
+  const size_t block11 = text.find("CPU 11:\r\n");
+  ASSERT_NE(block11, std::string::npos);
+  CpuidDump dump;
+  DumpError error;
+  ASSERT_TRUE(parse_cpuid_dump(text.substr(0, block11), dump, error)) << error.message;
+  MachineFacts facts;
+  EXPECT_FALSE(dump_machine_facts(dump, {}, facts, error));
+  EXPECT_EQ(error.line, 2u);
+  EXPECT_EQ(error.message,
+            "the settings line's '--affinity=7FFF' names processors 11 to 14, whose blocks the "
+            "dump lacks (it holds 0 to 10): is it cut short?");
+  // A mask of the command line may name more: it is no record of the dump.
+  ASSERT_TRUE(parse_cpuid_dump(text, dump, error));
+  EXPECT_TRUE(dump_machine_facts(dump, {"--affinity=FFFF"}, facts, error)) << error.message;
+
+  EXPECT_FALSE(parse_cpuid_dump(text.substr(0, block11 + 9), dump, error));
+  EXPECT_EQ(error.message, "the \"CPU N:\" block holds no leaf");
+  const size_t cut = text.rfind("edx=0x") + 10;
+  EXPECT_FALSE(parse_cpuid_dump(text.substr(0, cut), dump, error));
+  EXPECT_EQ(error.message, "register edx is not 0x and 8 hexadecimal digits");
 }
 
 // The service-pack text: printable ASCII, %XX escapes, at most 127.

@@ -236,9 +236,16 @@ TEST(ClockSpeed, RegistryPath) {
   };
   const RegistryCase cases[] = {
       {RegistryValueKind::dword, 2394, 2394},
-      {RegistryValueKind::dword, 0x12345, 0x2345},  // the low 16 bits
-      {RegistryValueKind::absent, 2394, 1},
-      {RegistryValueKind::string, 2394, 1},
+      {RegistryValueKind::dword, 1, 1},
+      {RegistryValueKind::dword, 65535, 65535},
+      // No value: none at all, one of another type, 0, one the speed
+      // fields do not hold (its low 16 bits would give 0 or 1 MHz).
+      {RegistryValueKind::absent, 2394, 0},
+      {RegistryValueKind::string, 2394, 0},
+      {RegistryValueKind::dword, 0, 0},
+      {RegistryValueKind::dword, 0x10000, 0},
+      {RegistryValueKind::dword, 0x10001, 0},
+      {RegistryValueKind::dword, 0x12345, 0},
   };
   for (const RegistryCase& c : cases) {
     MachineFacts f = clock_facts(3000000);

@@ -116,12 +116,16 @@ TEST(ExtendedReport, StateTheOperatingSystemEnabled) {
             std::string::npos)
       << json;
 
-  // No state at all, and every group there is.
-  report = test::run_program_on(zen4, facts_of(zen4, {"--xcr0=0"}), "/E /C");
+  // No state at all (which no setting gives: x87 is always on, but an
+  // operating system's XGETBV answers it), and every group there is.
+  MachineFacts facts = facts_of(zen4);
+  facts.xcr0 = 0;
+  report = test::run_program_on(zen4, facts, "/E /C");
   EXPECT_EQ(test::line_after(report, " OS-enabled state    : "), "None (XCR0=0x0000000000000000)");
   EXPECT_EQ(test::line_after(report, " x86-64 level        : "),
             "x86-64-v2 (the processor has v4; OS state off)");
-  report = test::run_program_on(zen4, facts_of(zen4, {"--xcr0=0xFFFFFFFFFFFFFFFF"}), "/E /C");
+  facts.xcr0 = 0xFFFFFFFFFFFFFFFF;
+  report = test::run_program_on(zen4, facts, "/E /C");
   EXPECT_EQ(unwrapped(report, " OS-enabled state    : "),
             "x87 SSE AVX MPX AVX-512 PKRU AMX APX (XCR0=0xFFFFFFFFFFFFFFFF)");
 
@@ -265,11 +269,42 @@ TEST(ExtendedReport, XcrAndMicrocodeSettings) {
   ASSERT_TRUE(dump_machine_facts(zen4, {"--xcr0=0x2e7", "--microcode=0A601206"}, facts, error));
   EXPECT_EQ(facts.xcr0, 0x2E7u);
   EXPECT_EQ(facts.microcode, 0x0A601206u);
-  ASSERT_TRUE(dump_machine_facts(zen4, {"--xcr0=FFFFFFFFFFFFFFFF"}, facts, error));
   EXPECT_FALSE(dump_machine_facts(zen4, {"--xcr0=1FFFFFFFFFFFFFFFF"}, facts, error));
   EXPECT_NE(error.message.find("at most 16 digits"), std::string::npos) << error.message;
   EXPECT_FALSE(dump_machine_facts(zen4, {"--microcode=100000000"}, facts, error));
   EXPECT_NE(error.message.find("at most 8 digits"), std::string::npos) << error.message;
+  // Only a value XSETBV takes, on the states the processor lists: Zen 4
+  // lists x87, SSE, AVX, AVX-512 and PKRU (0x2E7).
+  struct Xcr0Case {
+    const char* setting;
+    const char* rule;  // of the refusal; "" for a value taken
+  } xcr0_cases[] = {
+      {"--xcr0=1", ""},
+      {"--xcr0=3", ""},
+      {"--xcr0=0x2e7", ""},
+      {"--xcr0=0", "bit 0, the x87 state, is always set"},
+      {"--xcr0=6", "bit 0, the x87 state, is always set"},
+      {"--xcr0=5", "the AVX state (bit 2) needs the SSE state (bit 1)"},
+      {"--xcr0=0x67", "the AVX-512 state is bits 5 to 7 together"},
+      {"--xcr0=0x87", "the AVX-512 state is bits 5 to 7 together"},
+      {"--xcr0=0xE3", "the AVX-512 state (bits 5 to 7) needs the SSE and AVX state"},
+      {"--xcr0=0x20007", "the AMX state is bits 17 and 18 together"},
+      {"--xcr0=0x60007",
+       "bit 17 is no state the processor lists in leaf 0xD subleaf 0 "
+       "(EDX:EAX 00000000000002E7)"},
+      {"--xcr0=0xF", "bit 3 is no state the processor lists"},
+      {"--xcr0=ffffffffffffffff", "bit 3 is no state the processor lists"},
+  };
+  for (const Xcr0Case& c : xcr0_cases) {
+    const bool taken = dump_machine_facts(zen4, {c.setting}, facts, error);
+    EXPECT_EQ(taken, *c.rule == '\0') << c.setting << ": " << error.message;
+    if (!taken) {
+      EXPECT_EQ(error.message.find(std::string("setting refused '") + c.setting +
+                                   "': no operating system sets this XCR0: " + c.rule),
+                0u)
+          << error.message;
+    }
+  }
   // A processor without OSXSAVE has no XCR0 to set.
   const CpuidDump old = test::load_dump("intel/intel-0006F6-conroe.txt");
   EXPECT_FALSE(dump_machine_facts(old, {"--xcr0=3"}, facts, error));

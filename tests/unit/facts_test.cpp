@@ -90,7 +90,7 @@ TEST(Facts, TheStepsOfEachForm) {
     EXPECT_EQ(f.ran.power_leaf, c.power_leaf);
     EXPECT_EQ(f.ran.extended, c.extended);
     EXPECT_EQ(f.ran.debug, c.debug);
-    EXPECT_EQ(f.all_dump.processors.empty(), c.form != ReportForm::all_dump);
+    EXPECT_EQ(f.all_dump.dump.processors.empty(), c.form != ReportForm::all_dump);
   }
 }
 

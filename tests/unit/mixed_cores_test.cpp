@@ -65,6 +65,46 @@ TEST(MixedCores, CacheLinesDescribeEveryCore) {
   }
 }
 
+// One field of a cache entry changed in the last processors (so that the
+// cores differ): an entry whose size comes to 0 KB is no cache, in no group
+// and no count; a group of one cache keeps its count.
+TEST(MixedCores, ChangedCacheEntries) {
+  struct Case {
+    const char* what;
+    const char* dump;
+    uint32_t leaf;
+    uint32_t subleaf;
+    size_t processors;  // the last ones changed
+    void (*change)(CpuidRegs&);
+    const char* l1;
+    const char* l2;
+  } cases[] = {
+      {"the last core's L2 of 1 set: 0 KB", "hygon/hygon-900F11-c86-3250.txt", 0x8000001D, 2, 2,
+       [](CpuidRegs& r) { r.ecx = 0; }, "8 x 96 KB", "7 x 512 KB"},
+      {"the last core's L2 of 8 ways, 1 partition, 1-byte lines, 16 sets: 0 KB",
+       "amd/amd-B40F40-graniteridge.txt", 0x8000001D, 2, 2,
+       [](CpuidRegs& r) {
+         r.ebx = 7u << 22;
+         r.ecx = 15;
+       },
+       "16 x 80 KB", "15 x 1024 KB"},
+      {"an L2 entry that differs: the one shared L1 counted once",
+       "intel/intel-0106C2-diamondville.txt", 4, 2, 1,
+       [](CpuidRegs& r) { r.ebx = (r.ebx & ~(0x3FFu << 12)) | (1u << 12); }, "1 x 56 KB",
+       "1 x 512 KB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CpuidDump dump = load_dump(c.dump);
+    for (size_t i = dump.processors.size() - c.processors; i < dump.processors.size(); ++i) {
+      c.change(dump.processors[i].leaves.at({c.leaf, c.subleaf}));
+    }
+    const std::string verbose = run_program_on(dump, default_facts(dump), "/V /C");
+    EXPECT_EQ(line_after(verbose, " Size of L1 cache    : "), c.l1);
+    EXPECT_EQ(line_after(verbose, " Integrated L2 cache : "), c.l2);
+  }
+}
+
 // Every dump from every processor it may start on: each form gives the bytes
 // of a start on processor 0. A board of two processors that differ in
 // signature is not a processor whose cores differ: the record follows the
@@ -131,14 +171,30 @@ CacheEntry entry(uint8_t kind, uint32_t kb, uint32_t sharing) {
   return {kind, kb, sharing};
 }
 
-SurveyedProcessor core(uint8_t apic_id, uint8_t kind, std::initializer_list<CacheEntry> entries) {
-  SurveyedProcessor c;
-  c.apic_id = apic_id;
-  c.kind = kind;
-  for (const CacheEntry& e : entries) {
-    c.caches.entries.push_back(e);
+// A visited processor as a case gives it: small, so that a table of cases
+// keeps no full records on the stack.
+struct CoreSpec {
+  uint8_t apic_id = 0;
+  uint8_t kind = 0;
+  std::vector<CacheEntry> entries;
+};
+
+CoreSpec core(uint8_t apic_id, uint8_t kind, std::vector<CacheEntry> entries) {
+  return {apic_id, kind, std::move(entries)};
+}
+
+// The survey's records of the processors, numbered 0, 1, 2, ... in order.
+std::vector<SurveyedProcessor> visited_of(const std::vector<CoreSpec>& cores) {
+  std::vector<SurveyedProcessor> visited(cores.size());
+  for (size_t i = 0; i < cores.size(); ++i) {
+    visited[i].number = static_cast<uint32_t>(i);
+    visited[i].apic_id = cores[i].apic_id;
+    visited[i].kind = cores[i].kind;
+    for (const CacheEntry& e : cores[i].entries) {
+      visited[i].caches.entries.push_back(e);
+    }
   }
-  return c;
+  return visited;
 }
 
 TEST(MixedCores, DescribeCores) {
@@ -149,7 +205,7 @@ TEST(MixedCores, DescribeCores) {
   struct Case {
     const char* what;
     CoreLeaves leaves;
-    std::vector<SurveyedProcessor> cores;  // processors 0, 1, 2, ... in this order
+    std::vector<CoreSpec> cores;  // processors 0, 1, 2, ... in this order
     bool mixed;
     uint8_t first;
     const char* l1;
@@ -211,10 +267,7 @@ TEST(MixedCores, DescribeCores) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<SurveyedProcessor> visited = c.cores;
-    for (size_t i = 0; i < visited.size(); ++i) {
-      visited[i].number = static_cast<uint32_t>(i);
-    }
+    const std::vector<SurveyedProcessor> visited = visited_of(c.cores);
     const SurveyVerdict d = judge_survey(c.leaves, visited, static_cast<uint32_t>(visited.size()));
     EXPECT_EQ(d.mixed, c.mixed);
     EXPECT_EQ(d.first_processor, c.first);

@@ -30,37 +30,129 @@ TEST(DumpParser, BlocksCommentsAndMissingLeaves) {
   ASSERT_EQ(p.misses().size(), 2u);
 }
 
+// A register line of leaf 0 with the given registers, as /A writes it.
+std::string leaf0_line(const std::string& registers) {
+  return "   0x00000000 0x00: " + registers + "\n";
+}
+
+const std::string kLeaf0 = "eax=0x00000001 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69";
+const std::string kZeros = "eax=0x00000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000";
+
 TEST(DumpParser, SingleUnnumberedBlock) {
   CpuidDump dump;
   DumpError error;
-  ASSERT_TRUE(parse_cpuid_dump("CPU:\n   0x00000000 0x00: eax=0x00000001 ebx=0x0 ecx=0x0 edx=0x0\n",
-                               dump, error));
+  ASSERT_TRUE(parse_cpuid_dump("CPU:\n" + leaf0_line(kLeaf0), dump, error));
   EXPECT_EQ(dump.processors.size(), 1u);
 }
 
 TEST(DumpParser, Faults) {
   struct Case {
-    const char* text;
+    std::string text;
     size_t line;
+    const char* message;
   } cases[] = {
-      {"", 0},
-      {"# only a comment\n", 0},
-      {"CPU 0:\n   0x00000001 0x00: eax=0x1 ebx=0x0 ecx=0x0 edx=0x0\n", 0},  // no leaf 0
-      {"   0x00000000 0x00: eax=0x1 ebx=0x0 ecx=0x0 edx=0x0\n", 1},          // before any header
-      {"CPU 0:\nhello\n", 2},
-      {"CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0xZZ ecx=0x0 edx=0x0\n", 2},
-      {"CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x0 ecx=0x0\n", 2},
-      {"CPU 0:\n   0x00000000 0x00: eax=0x123456789 ebx=0x0 ecx=0x0 edx=0x0\n", 2},
-      {"CPU 0:\n   0x00000000 0x00: eax=0x1 ebx=0x0 ecx=0x0 edx=0x0 extra\n", 2},
-      {"CPU 1:\n   0x00000000 0x00: eax=0x1 ebx=0x0 ecx=0x0 edx=0x0\n", 1},
-      {"CPU:\n   0x00000000 0x00: eax=0x1 ebx=0x0 ecx=0x0 edx=0x0\nCPU:\n", 3},
+      {"", 0, "no \"CPU N:\" block"},
+      {"# only a comment\n", 0, "no \"CPU N:\" block"},
+      {"CPU 0:\n   0x00000001 0x00: " + kZeros + "\n", 0, "no leaf 0"},
+      {leaf0_line(kZeros), 1, "before the first \"CPU N:\" header"},
+      {"CPU 0:\nhello\n", 2, "neither a comment"},
+      {"CPU 0:\n" + leaf0_line("eax=0x00000001 ebx=0x000000ZZ ecx=0x00000000 edx=0x00000000"), 2,
+       "register ebx is not 0x and 8 hexadecimal digits"},
+      {"CPU 0:\n" + leaf0_line("eax=0x00000001 ebx=0x00000000 ecx=0x00000000"), 2, "expected edx="},
+      {"CPU 0:\n" + leaf0_line("eax=0x123456789 ebx=0x00000000 ecx=0x00000000 edx=0x00000000"), 2,
+       "register eax is not 0x and 8 hexadecimal digits"},
+      {"CPU 0:\n" + leaf0_line(kZeros + " extra"), 2, "unexpected text after edx"},
+      {"CPU 1:\n" + leaf0_line(kZeros), 1, "numbered 0, 1, 2"},
+      {"CPU:\n" + leaf0_line(kZeros) + "CPU:\n", 3, "must be the only block"},
+      // The last line of a file cut short: a register of fewer digits.
+      {"CPU 0:\n   0x00000000 0x00: eax=0x00000001 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656", 2,
+       "register edx is not 0x and 8 hexadecimal digits"},
+      {"CPU 0:\n" + leaf0_line("eax=0x1 ebx=0x0 ecx=0x0 edx=0x0"), 2,
+       "register eax is not 0x and 8 hexadecimal digits"},
+      // A leaf given twice with other values; a block without a leaf,
+      // whether others follow or the dump ends with it.
+      {"CPU 0:\n" + leaf0_line(kLeaf0) + leaf0_line(kZeros), 3,
+       "leaf 0x00000000 subleaf 0x00 is given again in this block, with other values"},
+      {"CPU 0:\n" + leaf0_line(kLeaf0) + "CPU 1:\n\nCPU 2:\n" + leaf0_line(kLeaf0), 3,
+       "the \"CPU N:\" block holds no leaf"},
+      {"CPU 0:\n" + leaf0_line(kLeaf0) + "CPU 1:\n", 3, "the \"CPU N:\" block holds no leaf"},
+      {"CPU:\n# nothing\n", 1, "the \"CPU N:\" block holds no leaf"},
+      {"CPU 0:\n" + leaf0_line(kLeaf0) + std::string("# a NUL: \0 here\n", 16), 3,
+       "line holds a NUL byte"},
   };
   for (const Case& c : cases) {
     CpuidDump dump;
     DumpError error;
     EXPECT_FALSE(parse_cpuid_dump(c.text, dump, error)) << c.text;
     EXPECT_EQ(error.line, c.line) << c.text << " -> " << error.message;
-    EXPECT_FALSE(error.message.empty());
+    EXPECT_NE(error.message.find(c.message), std::string::npos)
+        << c.text << " -> " << error.message;
+  }
+  // The same leaf twice with the same values is the same answer.
+  CpuidDump dump;
+  DumpError error;
+  EXPECT_TRUE(parse_cpuid_dump("CPU 0:\n" + leaf0_line(kLeaf0) + leaf0_line(kLeaf0), dump, error))
+      << error.message;
+}
+
+// The limits no machine's dump reaches: 4096 blocks, 64 MB.
+TEST(DumpParser, Limits) {
+  std::string blocks;
+  for (size_t i = 0; i < kMaxDumpBlocks; ++i) {
+    blocks += "CPU " + std::to_string(i) + ":\n" + leaf0_line(kLeaf0);
+  }
+  CpuidDump dump;
+  DumpError error;
+  EXPECT_TRUE(parse_cpuid_dump(blocks, dump, error)) << error.message;
+  EXPECT_EQ(dump.processors.size(), kMaxDumpBlocks);
+  EXPECT_FALSE(parse_cpuid_dump(blocks + "CPU 4096:\n" + leaf0_line(kLeaf0), dump, error));
+  EXPECT_EQ(error.line, 2 * kMaxDumpBlocks + 1);
+  EXPECT_EQ(error.message, "more than 4096 CPU blocks, which no machine has");
+
+  // Comments up to the limit are read; one byte more is refused, before
+  // anything after it is read.
+  const std::string head = "CPU 0:\n" + leaf0_line(kLeaf0);
+  std::string big = head + std::string(kMaxDumpBytes - head.size() - 1, '#') + "\n";
+  ASSERT_EQ(big.size(), kMaxDumpBytes);
+  EXPECT_TRUE(parse_cpuid_dump(big, dump, error)) << error.message;
+  big += "x";
+  EXPECT_FALSE(parse_cpuid_dump(big, dump, error));
+  EXPECT_EQ(error.line, 0u);
+  EXPECT_EQ(error.message, "the dump is larger than 64 MB, which no machine's dump is");
+}
+
+// Read in pieces of any size, a dump gives what it gives read whole: the
+// same machine, or the same fault on the same line, in every encoding.
+TEST(DumpParser, PiecesGiveTheWhole) {
+  const std::string plain =
+      test::read_file(test::dumps_dir() / "intel/intel-0206A7-sandybridge.txt");
+  std::string utf16 = "\xFF\xFE";
+  for (char c : plain) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  const std::string cut = plain.substr(0, plain.size() - 5);  // the last register cut short
+  for (const std::string& text : {plain, utf16, "\xEF\xBB\xBF" + plain, cut}) {
+    CpuidDump whole;
+    DumpError whole_error;
+    const bool whole_ok = parse_cpuid_dump(text, whole, whole_error);
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{4096}}) {
+      DumpReader reader;
+      bool ok = true;
+      for (size_t at = 0; ok && at < text.size(); at += piece) {
+        ok = reader.add(text.data() + at, std::min(piece, text.size() - at));
+      }
+      CpuidDump dump;
+      ok = ok && reader.finish(dump);
+      ASSERT_EQ(ok, whole_ok) << piece << ": " << reader.error().message;
+      if (ok) {
+        ASSERT_EQ(dump.processors.size(), whole.processors.size());
+        EXPECT_EQ(format_cpuid_dump(dump, "x"), format_cpuid_dump(whole, "x")) << piece;
+      } else {
+        EXPECT_EQ(reader.error().line, whole_error.line) << piece;
+        EXPECT_EQ(reader.error().message, whole_error.message) << piece;
+      }
+    }
   }
 }
 
@@ -149,15 +241,22 @@ TEST(ReplaySettings, RangesOfTheMachine) {
     bool taken;
     const char* range;  // what the refusal states
   } cases[] = {
-      {"--counter-hz=0", false, "from 1 to 10000000000"},
-      {"--counter-hz=1", true, ""},
+      // No counter of a PC runs below 1 MHz (below 20 Hz the interval would
+      // be 0 counts); from 10^9 it runs at the clock.
+      {"--counter-hz=0", false, "from 1000000 to 10000000000"},
+      {"--counter-hz=1", false, "from 1000000 to 10000000000"},
+      {"--counter-hz=999999", false, "from 1000000 to 10000000000"},
+      {"--counter-hz=1000000", true, ""},
       {"--counter-hz=10000000000", true, ""},
-      {"--counter-hz=10000000001", false, "from 1 to 10000000000"},
-      {"--counter-hz=999999999999999", false, "from 1 to 10000000000"},
-      {"--clock-mhz=0.000", false, "above 0 and at most 100000"},
-      {"--clock-mhz=0.001", true, ""},
-      {"--clock-mhz=100000", true, ""},
-      {"--clock-mhz=100000.001", false, "above 0 and at most 100000"},
+      {"--counter-hz=10000000001", false, "from 1000000 to 10000000000"},
+      {"--counter-hz=999999999999999", false, "from 1000000 to 10000000000"},
+      // Below 1 MHz there is no value; from 65536 the speed fields overflow.
+      {"--clock-mhz=0.000", false, "from 1 to 65535.999"},
+      {"--clock-mhz=0.999", false, "from 1 to 65535.999"},
+      {"--clock-mhz=1", true, ""},
+      {"--clock-mhz=65535.999", true, ""},
+      {"--clock-mhz=65536", false, "from 1 to 65535.999"},
+      {"--clock-mhz=100000", false, "from 1 to 65535.999"},
       {"--threads=0", false, "from 1 to 65535"},
       {"--threads=1", true, ""},
       {"--threads=65535", true, ""},
@@ -207,6 +306,24 @@ TEST(ReplaySettings, RangesOfTheMachine) {
   EXPECT_EQ(facts.registry_mhz, 7u);
   ASSERT_TRUE(apply_settings({"--clock-mhz=1234.999"}, facts, message));
   EXPECT_EQ(facts.registry_mhz, 1234u);
+
+  // A counter of 10^9 counts per second or more runs at the clock: the
+  // clock follows it, and a clock setting outside its tenth is refused.
+  facts = MachineFacts{};
+  ASSERT_TRUE(apply_settings({"--counter-hz=2133000000"}, facts, message));
+  EXPECT_EQ(facts.clock_khz, 2133000u);
+  EXPECT_EQ(facts.registry_mhz, 2133u);
+  ASSERT_TRUE(apply_settings({"--counter-hz=2133000000", "--clock-mhz=2133.05"}, facts, message));
+  EXPECT_EQ(facts.clock_khz, 2133050u);
+  ASSERT_TRUE(apply_settings({"--clock-mhz=2133.099", "--counter-hz=2133099999"}, facts, message));
+  EXPECT_FALSE(apply_settings({"--counter-hz=2133000000", "--clock-mhz=3000"}, facts, message));
+  EXPECT_EQ(message,
+            "setting refused '--clock-mhz=3000': with '--counter-hz=2133000000' the counter runs "
+            "at the clock, which is then 2133.0 MHz (up to 2133.099)");
+  EXPECT_FALSE(apply_settings({"--clock-mhz=2133.1", "--counter-hz=2133000000"}, facts, message));
+  // Below 10^9 the two are apart.
+  ASSERT_TRUE(apply_settings({"--counter-hz=999999999", "--clock-mhz=3000"}, facts, message));
+  EXPECT_EQ(facts.clock_khz, 3000000u);
 }
 
 TEST(ReplaySettings, UsageNamesEverySetting) {

@@ -64,6 +64,26 @@ TEST(OneLineForms, SpeedPart) {
   }
 }
 
+// /R without a usable "~MHz" value (none, another type, 0, more than the
+// speed fields hold) has no clock in any form, as a measurement that gives
+// none: a blank speed line, nothing after the short form's blank, an empty
+// /F, 0 in XML, null in JSON, no clock series in the metrics.
+TEST(OneLineForms, RegistryWithoutValueInEveryForm) {
+  const CpuidDump dump = test::load_dump("intel/intel-0206A7-sandybridge.txt");
+  for (const char* setting : {"--registry-mhz=none", "--registry-mhz=0", "--registry-mhz=65537"}) {
+    MachineFacts facts;
+    DumpError error;
+    ASSERT_TRUE(dump_machine_facts(dump, {setting}, facts, error)) << error.message;
+    auto run = [&](const char* options) { return test::run_program_on(dump, facts, options); };
+    EXPECT_EQ(test::line_after(run("/R"), " Internal CPU speed  : "), "") << setting;
+    EXPECT_EQ(run("/S /R"), "Intel Core i5 Quad ") << setting;
+    EXPECT_EQ(run("/F /R"), "") << setting;
+    EXPECT_NE(run("/X /R").find("<cpu_speed>0</cpu_speed>"), std::string::npos) << setting;
+    EXPECT_NE(run("/J /R").find("\"clock_mhz\": null,"), std::string::npos) << setting;
+    EXPECT_EQ(run("/P /R").find("tavrik32_clock_hertz"), std::string::npos) << setting;
+  }
+}
+
 TEST(OneLineForms, ShortVendorNames) {
   const struct {
     VendorId vendor;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine.h"
+#include "platform/text_bytes.h"
 #include "report/report.h"
 
 namespace tavrik {
@@ -332,6 +333,51 @@ TEST(StandardReport, ClockSharedWithRefinement) {
             "\r\n Error accessing Timer. Last Error: 6\r\n"
             " CPU Vendor and Model: Intel Core i7 Dual M i7-610E/620E/620M/640M C2-step\r\n"
             " Internal CPU speed  : 3200.0 MHz\r\n");
+}
+
+// The strings a processor (or a shared dump) gives cannot drive a terminal
+// nor forge a report line: in the text forms each control byte is "?".
+// Bytes from 0x80 on are the console code page's characters and stay.
+TEST(StandardReport, ProcessorStringsShowNoControlBytes) {
+  const std::string name = "\x1b]0;owned\a\x1b[2K\r Intel CPU\r\n FOKE : x\x7f\xe9";
+  const std::string hypervisor = "Evil\x1b[31mHV!";
+  auto word = [](const std::string& text, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) {
+      v |= uint32_t{static_cast<unsigned char>(text[at + i])} << (8 * i);
+    }
+    return v;
+  };
+  const CpuidDump dump = test::make_dump({
+      {0, 0, test::vendor_leaf(1, "Genu\0neIntel")},
+      {1, 0, {0x6F6, 0, 1u << 31, kTsc}},
+      {0x40000000, 0, {0x40000001, word(hypervisor, 0), word(hypervisor, 4), word(hypervisor, 8)}},
+      {0x80000000, 0, {0x80000004, 0, 0, 0}},
+      {0x80000002, 0, test::name_leaf(name, 0)},
+      {0x80000003, 0, test::name_leaf(name, 1)},
+      {0x80000004, 0, test::name_leaf(name, 2)},
+  });
+  const std::string shown_name = "?]0;owned??[2K? Intel CPU?? FOKE : x?\xe9";
+  for (const char* options : {"/V /C", "/E /C", "/C", "/D", "/S /C"}) {
+    const std::string out = test::run_program_on(dump, MachineFacts{}, options);
+    for (size_t i = 0; i < out.size(); ++i) {
+      const bool line_end =
+          out.compare(i, 2, "\r\n") == 0 || (i > 0 && out.compare(i - 1, 2, "\r\n") == 0);
+      EXPECT_TRUE(line_end || !is_control_byte(out[i]))
+          << options << ": byte " << static_cast<int>(out[i]) << " at " << i;
+    }
+    if (std::string(options) != "/D" && std::string(options) != "/S /C") {
+      EXPECT_EQ(test::line_after(out, " CPU-ID Vendor string: "), "Genu?neIntel") << options;
+      EXPECT_EQ(test::line_after(out, " CPU-ID Name string  : "), shown_name) << options;
+    }
+  }
+  EXPECT_EQ(test::line_after(test::run_program_on(dump, MachineFacts{}, "/E /C"),
+                             " Hypervisor          : "),
+            "Evil?[31mHV!");
+  // The documents escape every byte themselves.
+  const std::string json = test::run_program_on(dump, MachineFacts{}, "/J /C");
+  EXPECT_NE(json.find("\"name\": \"\\u001b]0;owned\\u0007\\u001b[2K\\u000d Intel CPU"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -114,6 +114,48 @@ TEST(Startup, LongOptions) {
   }
 }
 
+// The exit code says whether the output was written whole: 0, whatever the
+// machine; 1 where a write failed (one line on standard error) or found the
+// output closed (nothing), and nothing is written after that write.
+TEST(Startup, ExitCodeOfTheOutput) {
+  const CpuidDump dump = test::load_dump("intel/intel-0206A7-sandybridge.txt");
+  struct Case {
+    const char* options;
+    size_t fails_after;  // SIZE_MAX: the output takes everything
+    WriteResult failure;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"/V /C", SIZE_MAX, WriteResult::failed, 0, ""},
+      {"/V /C", 0, WriteResult::failed, 1,
+       "tavrik32: cannot write to standard output: No space left on device\r\n"},
+      {"/V /C", 300, WriteResult::failed, 1,
+       "tavrik32: cannot write to standard output: No space left on device\r\n"},
+      {"/V /C", 300, WriteResult::closed, 1, ""},
+      {"/A", 1000, WriteResult::failed, 1,
+       "tavrik32: cannot write to standard output: No space left on device\r\n"},
+      {"/P /C", 10, WriteResult::closed, 1, ""},
+      {"/?", 5, WriteResult::closed, 1, ""},
+      {"--version", 0, WriteResult::failed, 1,
+       "tavrik32: cannot write to standard output: No space left on device\r\n"},
+  };
+  for (const Case& c : cases) {
+    MachineFacts facts = default_facts(dump);
+    const std::string whole = run_program_on(dump, facts, c.options);
+    facts.output_fails_after = c.fails_after;
+    facts.output_failure = {c.failure, 28};
+    SimulatedPlatform platform(dump, facts, c.options);
+    EXPECT_EQ(run_program(platform), c.code) << c.options << " " << c.fails_after;
+    EXPECT_EQ(platform.error_output(), c.message) << c.options << " " << c.fails_after;
+    EXPECT_EQ(platform.output(), whole.substr(0, c.fails_after)) << c.options;
+  }
+  // The output cut at its last byte is whole.
+  MachineFacts facts = default_facts(dump);
+  facts.output_fails_after = run_program_on(dump, facts, "/X /C").size();
+  SimulatedPlatform platform(dump, facts, "/X /C");
+  EXPECT_EQ(run_program(platform), 0);
+}
+
 TEST(Startup, RefusalsWithoutCpuid) {
   const std::string refusal =
       " ERROR: This CPU is not supported by TAVRIK32. Use TAVRIK instead.\r\n\a";

@@ -398,6 +398,19 @@ MachineFacts with_records(MachineFacts f, std::vector<uint8_t> records) {
   return f;
 }
 
+void expect_thread_count(const ThreadsCase& c) {
+  CountingPlatform platform(make_dump({{1, 0, {0x206A7, 0, 0, 0}}}), c.facts);
+  platform.system_count = c.system_count;
+  platform.length_override = c.length_override;
+  ProcessorState state;
+  state.vendor = VendorId::cyrix;
+  state.is_wow64 = c.wow64;
+  RunContext ctx{state, OptionFlags{}, platform};
+  count_processors(ctx);
+  EXPECT_EQ(state.threads, c.threads) << c.what;
+  EXPECT_EQ(state.group_count, c.group_count) << c.what;
+}
+
 TEST(ThreadCount, Sources) {
   MachineFacts no_kernel32 = facts_with(5, 2);
   no_kernel32.kernel32_missing = true;
@@ -405,17 +418,31 @@ TEST(ThreadCount, Sources) {
   no_group_count.group_count_missing = true;
   MachineFacts no_native = facts_with(5, 1);
   no_native.native_system_info_missing = true;
-  MachineFacts no_records = facts_with(5, 2);
-  no_records.processor_information_missing = true;
-  MachineFacts records_fail = facts_with(5, 2);
-  records_fail.processor_information_fails = true;
 
-  const ThreadsCase cases[] = {
+  // Static: a table of whole machines would not fit a small frame.
+  static const ThreadsCase cases[] = {
       {"not WOW64: GetSystemInfo", 0, facts_with(5, 2), 0, 3, 3, 1},
       {"WOW64, one group: the native count", 1, facts_with(5, 1), 0, 3, 5, 1},
       {"WOW64 without kernel32", 1, no_kernel32, 0, 3, 3, 1},
       {"WOW64 without the group count", 1, no_group_count, 0, 3, 5, 1},
       {"WOW64 without the native count", 1, no_native, 0, 3, 3, 1},
+      {"only the low 16 bits of the native count", 1, facts_with(0x10005, 1), 0, 3, 5, 1},
+      {"only the low 16 bits of GetSystemInfo", 0, facts_with(5, 1), 0, 0x20003, 3, 1},
+  };
+  for (const ThreadsCase& c : cases) {
+    expect_thread_count(c);
+  }
+}
+
+// The core records: taken where they are whole, else the next source.
+TEST(ThreadCount, CoreRecords) {
+  MachineFacts no_records = facts_with(5, 2);
+  no_records.processor_information_missing = true;
+  MachineFacts records_fail = facts_with(5, 2);
+  records_fail.processor_information_fails = true;
+
+  // Static: a table of whole machines would not fit a small frame.
+  static const ThreadsCase cases[] = {
       {"two groups, 40 SMT core records", 1, with_records(facts_with(5, 2), core_records(40, 48)),
        0, 3, 80, 2},
       {"two groups, 40 single-thread core records", 1,
@@ -440,22 +467,11 @@ TEST(ThreadCount, Sources) {
        with_records(facts_with(5, 2), core_records(1, 48)), 8, 3, 5, 2},
       {"returned length above the buffer", 1, with_records(facts_with(5, 2), core_records(40, 48)),
        0x4401, 3, 5, 2},
-      {"only the low 16 bits of the native count", 1, facts_with(0x10005, 1), 0, 3, 5, 1},
-      {"only the low 16 bits of GetSystemInfo", 0, facts_with(5, 1), 0, 0x20003, 3, 1},
       {"one core record with two threads", 1, with_records(facts_with(5, 2), core_records(1, 48)),
        0, 3, 2, 2},
   };
   for (const ThreadsCase& c : cases) {
-    CountingPlatform platform(make_dump({{1, 0, {0x206A7, 0, 0, 0}}}), c.facts);
-    platform.system_count = c.system_count;
-    platform.length_override = c.length_override;
-    ProcessorState state;
-    state.vendor = VendorId::cyrix;
-    state.is_wow64 = c.wow64;
-    RunContext ctx{state, OptionFlags{}, platform};
-    count_processors(ctx);
-    EXPECT_EQ(state.threads, c.threads) << c.what;
-    EXPECT_EQ(state.group_count, c.group_count) << c.what;
+    expect_thread_count(c);
   }
 }
 
@@ -541,7 +557,8 @@ TEST(ThreadCount, LinuxCoreRecords) {
 }
 
 TEST(ThreadCount, LinuxCoreRecordBytes) {
-  uint8_t buffer[kCoreRecordBufferSize] = {};
+  std::vector<uint8_t> records(kCoreRecordBufferSize);
+  uint8_t* const buffer = records.data();
   uint32_t length = kCoreRecordBufferSize;
   uint32_t error = 0;
   ASSERT_EQ(core_records_from_siblings({"0,2", "1,3", "0,2", "1,3"}, buffer, length, error),

@@ -8,16 +8,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <set>
-#include <sstream>
 #include <vector>
 
 #include "platform/core_records.h"
+#include "platform/cpu_list.h"
 #include "platform/linux/write_all.h"
 
 namespace tavrik {
@@ -47,33 +47,27 @@ bool read_hex_file(const std::string& path, unsigned long& value) {
   return end != line.c_str();
 }
 
-// "0-3,8,10-11" -> the listed processor numbers.
-std::set<int> parse_cpu_list(const std::string& list) {
-  std::set<int> cpus;
-  std::stringstream in(list);
-  std::string item;
-  while (std::getline(in, item, ',')) {
-    const size_t dash = item.find('-');
-    const int first = std::atoi(item.c_str());
-    const int last = dash == std::string::npos ? first : std::atoi(item.c_str() + dash + 1);
-    for (int c = first; c <= last && c - first < 65536; ++c) {
-      cpus.insert(c);
+// The processors the process may run on (its affinity set), lowest first.
+std::vector<uint32_t> affinity_set() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<uint32_t> numbers;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    for (uint32_t n = 0; n < CPU_SETSIZE; ++n) {
+      if (CPU_ISSET(n, &set)) {
+        numbers.push_back(n);
+      }
     }
   }
-  return cpus;
+  return numbers;
 }
 
-std::set<int> online_cpus() {
+// The online processors, as the kernel's list says them.
+std::vector<uint32_t> online_cpus() {
   std::string line;
-  if (read_first_line("/sys/devices/system/cpu/online", line)) {
-    return parse_cpu_list(line);
-  }
-  std::set<int> cpus;
-  const long n = sysconf(_SC_NPROCESSORS_ONLN);
-  for (long i = 0; i < n; ++i) {
-    cpus.insert(static_cast<int>(i));
-  }
-  return cpus;
+  const bool read = read_first_line("/sys/devices/system/cpu/online", line);
+  return online_processors(read ? &line : nullptr, sysconf(_SC_NPROCESSORS_ONLN),
+                           sysconf(_SC_NPROCESSORS_CONF), affinity_set);
 }
 
 // The number after the colon of a "/proc/cpuinfo" line, in `base`.
@@ -123,7 +117,83 @@ bool cpuinfo_microcode(uint32_t processor, unsigned long& value) {
   return found;
 }
 
+// The text after the colon of processor 0's "cpu MHz" line in
+// /proc/cpuinfo (the first block).
+bool cpu0_mhz_text(std::string& text) {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line)) {
+    if (line.empty()) {
+      return false;  // end of processor 0's block
+    }
+    const size_t colon = line.find(':');
+    if (line.rfind("cpu MHz", 0) == 0 && colon != std::string::npos) {
+      text = line.substr(colon + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+// "2596.124" (blanks before it allowed) in kHz: whole MHz and up to three
+// decimals.
+bool mhz_text_khz(const std::string& text, uint64_t& khz) {
+  size_t at = text.find_first_not_of(" \t");
+  uint64_t whole = 0;
+  size_t digits = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 9; ++at, ++digits) {
+    whole = whole * 10 + static_cast<uint64_t>(text[at] - '0');
+  }
+  if (digits == 0) {
+    return false;
+  }
+  uint64_t fraction = 0;
+  size_t decimals = 0;
+  if (at < text.size() && text[at] == '.') {
+    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9' && decimals < 3;
+         ++at, ++decimals) {
+      fraction = fraction * 10 + static_cast<uint64_t>(text[at] - '0');
+    }
+  }
+  for (; decimals < 3; ++decimals) {
+    fraction *= 10;
+  }
+  khz = whole * 1000 + fraction;
+  return true;
+}
+
 }  // namespace
+
+std::vector<uint32_t> online_processors(const std::string* list, long online_count,
+                                        long configured_count, std::vector<uint32_t> (*allowed)()) {
+  // The processors the process may run on are online: a list or a count
+  // without them is not believed.
+  const std::vector<uint32_t> may_run_on = allowed();
+  std::vector<uint32_t> numbers;
+  if (list != nullptr && parse_cpu_list(*list, numbers, kMaxLinuxProcessors) &&
+      std::includes(numbers.begin(), numbers.end(), may_run_on.begin(), may_run_on.end())) {
+    return numbers;
+  }
+  // glibc counts from the same list where it can read it (a malformed one
+  // may give it anything): its count is taken only where it is no more than
+  // the processors configured (which glibc counts from the cpuN folders)
+  // and a kernel can have.
+  const long most = configured_count >= 1 && configured_count < long{kMaxLinuxProcessors}
+                        ? configured_count
+                        : long{kMaxLinuxProcessors};
+  if (online_count >= 1 && online_count <= most &&
+      static_cast<size_t>(online_count) >= may_run_on.size()) {
+    numbers.resize(static_cast<size_t>(online_count));
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      numbers[i] = static_cast<uint32_t>(i);
+    }
+    return numbers;
+  }
+  if (may_run_on.empty()) {
+    return {0};  // the processor the program runs on
+  }
+  return may_run_on;
+}
 
 LinuxPlatform::LinuxPlatform(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -136,21 +206,31 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv) {
 }
 
 LinuxPlatform::~LinuxPlatform() {
-  write_all(1, pending_.data(), pending_.size());
+  flush_stdout();
 }
 
-void LinuxPlatform::write_stdout(const char* data, size_t length) {
+WriteStatus LinuxPlatform::write_stdout(const char* data, size_t length) {
   constexpr size_t kBlock = 4096;
   pending_.append(data, length);
   const bool line_done = line_buffered_ && std::memchr(data, '\n', length) != nullptr;
   if (line_done || pending_.size() >= kBlock) {
-    write_all(1, pending_.data(), pending_.size());
-    pending_.clear();
+    return flush_stdout();
   }
+  return {};
+}
+
+WriteStatus LinuxPlatform::flush_stdout() {
+  const WriteStatus status = write_all(1, pending_.data(), pending_.size());
+  pending_.clear();
+  return status;
 }
 
 void LinuxPlatform::write_stderr(const char* data, size_t length) {
   write_all(2, data, length);
+}
+
+const char* LinuxPlatform::error_text(uint32_t error) {
+  return std::strerror(static_cast<int>(error));
 }
 
 bool LinuxPlatform::get_version(OsVersionInfo& info) {
@@ -241,7 +321,7 @@ LookupCall LinuxPlatform::logical_processor_information_ex(ProcessorRelation rel
   }
   // The online processors grouped by their thread siblings.
   std::vector<std::string> siblings;
-  for (int cpu : online_cpus()) {
+  for (uint32_t cpu : online_cpus()) {
     std::string list;
     const std::string path =
         "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/thread_siblings_list";
@@ -288,7 +368,7 @@ bool LinuxPlatform::process_affinity_mask(uint64_t& process_mask, uint64_t& syst
     }
   }
   system_mask = 0;
-  for (int cpu : online_cpus()) {
+  for (uint32_t cpu : online_cpus()) {
     if (cpu < 32) {
       system_mask |= uint64_t{1} << cpu;
     }
@@ -495,20 +575,30 @@ bool LinuxPlatform::registry_dword(const char* path, const char* name, uint32_t&
       return true;
     }
   }
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  while (std::getline(cpuinfo, line)) {
-    if (line.empty()) {
-      break;  // end of processor 0's block
-    }
-    if (line.rfind("cpu MHz", 0) == 0) {
-      const size_t colon = line.find(':');
-      if (colon != std::string::npos) {
-        value = static_cast<uint32_t>(std::strtoul(line.c_str() + colon + 1, nullptr, 10));
-        return true;
-      }
-    }
+  if (cpu0_mhz_text(line)) {
+    value = static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10));
+    return true;
   }
   return false;
+}
+
+StatedClock LinuxPlatform::stated_clock() {
+  // The kernel's own rate of the counter, where it gives it (kHz); else its
+  // "cpu MHz", which in a virtual machine is that rate and on bare metal
+  // may be the current clock.
+  std::string line;
+  if (read_first_line("/sys/devices/system/cpu/cpu0/tsc_freq_khz", line)) {
+    char* end = nullptr;
+    const unsigned long khz = std::strtoul(line.c_str(), &end, 10);
+    if (end != line.c_str() && khz != 0) {
+      return {StatedRate::tsc_rate, khz};
+    }
+  }
+  uint64_t khz = 0;
+  if (cpu0_mhz_text(line) && mhz_text_khz(line, khz) && khz != 0) {
+    return {StatedRate::cpu_mhz, khz};
+  }
+  return {};
 }
 
 }  // namespace tavrik

@@ -2,6 +2,7 @@
 // answering each service in the terms the Windows calls define.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,19 +19,35 @@ namespace tavrik {
 LookupCall core_records_from_siblings(const std::vector<std::string>& siblings, uint8_t* buffer,
                                       uint32_t& length, uint32_t& error);
 
+// The most processors a Linux kernel can have (NR_CPUS is at most 8192).
+inline constexpr uint32_t kMaxLinuxProcessors = 8192;
+
+// The online processors, lowest first: the kernel's list
+// (/sys/devices/system/cpu/online, `list`, nullptr where it cannot be read)
+// where it is well formed, within kMaxLinuxProcessors and holds every
+// processor of the set `allowed` gives (the affinity set); else processors
+// 0 to N-1 for the count `online_count` (sysconf(_SC_NPROCESSORS_ONLN))
+// where it is no larger than that limit and `configured_count`
+// (sysconf(_SC_NPROCESSORS_CONF), where it answers) and no smaller than
+// that set; else that set; at least processor 0.
+std::vector<uint32_t> online_processors(const std::string* list, long online_count,
+                                        long configured_count, std::vector<uint32_t> (*allowed)());
+
 class LinuxPlatform : public RealProcessorPlatform {
  public:
   // The option text is the program's arguments after its own name, joined by
   // single spaces.
   LinuxPlatform(int argc, char** argv);
-  // Writes what is still buffered.
+  // Writes what is still buffered (a run has flushed it already).
   ~LinuxPlatform() override;
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
   const char* option_text() override { return option_text_.c_str(); }
-  void write_stdout(const char* data, size_t length) override;
+  WriteStatus write_stdout(const char* data, size_t length) override;
+  WriteStatus flush_stdout() override;
   void write_stderr(const char* data, size_t length) override;
+  const char* error_text(uint32_t error) override;
 
   bool get_version(OsVersionInfo& info) override;
   bool kernel32_present() override { return true; }
@@ -58,6 +75,8 @@ class LinuxPlatform : public RealProcessorPlatform {
   bool query_performance_counter(uint64_t& counter) override;
   uint32_t last_error() override { return last_error_; }
   uint32_t tick_count_ms() override;
+
+  StatedClock stated_clock() override;
 
   bool registry_key_opens(const char* path) override;
   bool registry_dword(const char* path, const char* name, uint32_t& value) override;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/cpu_list.h"
+#include "platform/possible_machine.h"
 #include "platform/text_bytes.h"
 
 namespace tavrik {
@@ -197,8 +198,6 @@ struct SettingRule {
   FactsWriter write;
 };
 
-constexpr uint64_t kMaxCounterHz = 10000000000u;
-constexpr uint64_t kMaxClockKhz = 100000000u;  // 100000 MHz in thousandths
 constexpr uint64_t kMax16 = 0xFFFFu;
 constexpr uint64_t kMax32 = 0xFFFFFFFFu;
 constexpr uint64_t kMax64 = 0xFFFFFFFFFFFFFFFFu;
@@ -220,14 +219,15 @@ constexpr SettingRule kSettingRules[] = {
      [](const SettingValue& v, MachineFacts& f) { f.service_pack = v.text; }},
     {"--wow64", "0|1", parse_bit, 0, 1, "0 or 1", "a 32-bit process on 64-bit Windows (default 1)",
      [](const SettingValue& v, MachineFacts& f) { f.wow64 = narrow(v.parts[0]); }},
-    {"--clock-mhz", "X", parse_clock, 1, kMaxClockKhz,
-     "a clock in MHz above 0 and at most 100000, up to three decimals",
+    {"--clock-mhz", "X", parse_clock, kMinClockKhz, kMaxClockKhz,
+     "a clock in MHz from 1 to 65535.999, up to three decimals",
      "time-stamp counter rate (default: from the name string, else leaf 0x16's base frequency, "
-     "else 1000)",
+     "else 1000; with a --counter-hz of 1000000000 or more, that counter's rate)",
      [](const SettingValue& v, MachineFacts& f) { f.clock_khz = v.parts[0]; }},
-    {"--counter-hz", "N", parse_decimal, 1, kMaxCounterHz,
-     "a whole number of counts per second from 1 to 10000000000",
-     "performance-counter frequency (default 10000000)",
+    {"--counter-hz", "N", parse_decimal, kMinCounterHz, kMaxCounterHz,
+     "a whole number of counts per second from 1000000 to 10000000000",
+     "performance-counter frequency (default 10000000); one of 1000000000 or more runs at the "
+     "clock, and a --clock-mhz is then within its tenth of a MHz",
      [](const SettingValue& v, MachineFacts& f) { f.counter_hz = v.parts[0]; }},
     {"--registry-mhz", "N|none", parse_decimal_or_none, 0, kMax32,
      "a whole number of MHz from 0 to 4294967295, or none",
@@ -259,7 +259,9 @@ constexpr SettingRule kSettingRules[] = {
     {"--xcr0", "HEX", parse_hex, 0, kMax64,
      "a hexadecimal value of at most 16 digits, with or without 0x",
      "XCR0 as the operating system set it (default: every user state of leaf 0xD subleaf 0 "
-     "enabled; only where leaf 1 ECX bit 27, OSXSAVE, is set)",
+     "enabled; only where leaf 1 ECX bit 27, OSXSAVE, is set, and only a value XSETBV takes: "
+     "bit 0 set, AVX with SSE, AVX-512's bits 5 to 7 together and with AVX, AMX's bits 17 and "
+     "18 together, no bit that leaf 0xD subleaf 0 does not list)",
      [](const SettingValue& v, MachineFacts& f) { f.xcr0 = v.parts[0]; }},
     {"--microcode", "HEX", parse_hex, 0, kMax32,
      "a hexadecimal value of at most 8 digits, with or without 0x",
@@ -291,19 +293,36 @@ constexpr SettingRule kSettingRules[] = {
      [](const SettingValue&, MachineFacts& f) { f.os_topology = false; }},
 };
 
-// The processors of the dump that the affinity mask allows, as "0 to 23"
-// or a list such as "0, 2 to 5".
-std::string allowed_processors(const MachineFacts& facts) {
+// The rule an XCR0 breaks, the states the processor lists (leaf 0xD subleaf
+// 0 EDX:EAX) among them; empty for a value XSETBV takes (possible_xcr0).
+std::string xcr0_refusal(uint64_t xcr0, uint64_t listed) {
+  if (const char* rule = tavrik::broken_xcr0_rule(xcr0); rule != nullptr && listed != 0) {
+    return rule;
+  }
+  const uint64_t unlisted = xcr0 & ~listed;
+  for (uint32_t bit = 0; bit < 64; ++bit) {
+    if (((unlisted >> bit) & 1) != 0) {
+      return "bit " + std::to_string(bit) +
+             " is no state the processor lists in leaf 0xD subleaf 0 (EDX:EAX " +
+             hex_text(listed, 16) + ")";
+    }
+  }
+  return "";
+}
+
+// The processors of a mask from `first` below `end`, as "0 to 23" or a list
+// such as "0, 2 to 5"; "none" without one.
+std::string processor_list(uint64_t mask, uint32_t first, uint32_t end) {
   std::string text;
-  const uint32_t n = facts.dump_processors < 64 ? facts.dump_processors : 64;
-  uint32_t i = 0;
+  const uint32_t n = end < 64 ? end : 64;
+  uint32_t i = first;
   while (i < n) {
-    if (((facts.affinity >> i) & 1) == 0) {
+    if (((mask >> i) & 1) == 0) {
       ++i;
       continue;
     }
     uint32_t last = i;
-    while (last + 1 < n && ((facts.affinity >> (last + 1)) & 1) != 0) {
+    while (last + 1 < n && ((mask >> (last + 1)) & 1) != 0) {
       ++last;
     }
     text += (text.empty() ? "" : ", ") + std::to_string(i);
@@ -313,6 +332,11 @@ std::string allowed_processors(const MachineFacts& facts) {
     i = last + 1;
   }
   return text.empty() ? "none" : text;
+}
+
+// The processors of the dump that the affinity mask allows.
+std::string allowed_processors(const MachineFacts& facts) {
+  return processor_list(facts.affinity, 0, facts.dump_processors);
 }
 
 const SettingRule* find_rule(const std::string& name) {
@@ -538,13 +562,19 @@ MachineFacts default_facts(const CpuidDump& dump) {
     const auto& leaves = dump.processors[0].leaves;
     const auto leaf1 = leaves.find({1u, 0u});
     facts.osxsave = leaf1 != leaves.end() && (leaf1->second.ecx & (1u << 27)) != 0;
+    const auto leaf0 = leaves.find({0u, 0u});
+    const auto xsave = leaves.find({0xDu, 0u});
+    if (leaf0 != leaves.end() && leaf0->second.eax >= 0xDu && xsave != leaves.end()) {
+      facts.xcr0_listed = uint64_t{xsave->second.edx} << 32 | xsave->second.eax;
+    }
   }
   return facts;
 }
 
 bool apply_settings(const std::vector<std::string>& settings, MachineFacts& facts,
                     std::string& message) {
-  bool clock_given = false;
+  std::string clock_given;
+  std::string counter_given;
   bool registry_given = false;
   std::string start_given;
   std::string xcr0_given;
@@ -570,7 +600,12 @@ bool apply_settings(const std::vector<std::string>& settings, MachineFacts& fact
       return false;
     }
     rule->write(value, facts);
-    clock_given = clock_given || name == "--clock-mhz";
+    if (name == "--clock-mhz") {
+      clock_given = setting;
+    }
+    if (name == "--counter-hz") {
+      counter_given = setting;
+    }
     if (name == "--start-cpu") {
       start_given = setting;
     }
@@ -585,11 +620,27 @@ bool apply_settings(const std::vector<std::string>& settings, MachineFacts& fact
     }
     registry_given = registry_given || name == "--registry-mhz";
   }
+  // A counter of 10^9 counts per second or more is the time-stamp counter
+  // itself: the clock is its rate, within the tenth that the measurement
+  // gives.
+  if (!counter_given.empty() && facts.counter_hz >= kClockCounterHz) {
+    const uint64_t tenth = facts.counter_hz / 100000;
+    if (clock_given.empty()) {
+      facts.clock_khz = facts.counter_hz / 1000;
+    } else if (facts.clock_khz / 100 != tenth) {
+      message = "setting refused '" + clock_given + "': with '" + counter_given +
+                "' the counter runs at the clock, which is then " + std::to_string(tenth / 10) +
+                "." + std::to_string(tenth % 10) + " MHz (up to " + std::to_string(tenth / 10) +
+                "." + std::to_string(tenth % 10) + "99)";
+      return false;
+    }
+  }
   // The registry value follows a clock setting unless it is set itself.
-  if (clock_given && !registry_given) {
+  if ((!clock_given.empty() || !counter_given.empty()) && !registry_given) {
     facts.registry_mhz = static_cast<uint32_t>(facts.clock_khz / 1000);
   }
-  // Only an operating system that enabled XSAVE has set an XCR0.
+  // Only an operating system that enabled XSAVE has set an XCR0, and only
+  // to a value that XSETBV takes.
   if (!xcr0_given.empty() && !facts.osxsave) {
     message = "setting refused '" + xcr0_given +
               "': the dump's processor has no XCR0, since leaf 1 ECX bit 27 (OSXSAVE) is clear";
@@ -614,7 +665,14 @@ bool apply_settings(const std::vector<std::string>& settings, MachineFacts& fact
               std::to_string(facts.dump_processors == 0 ? 0 : facts.dump_processors - 1) + ")";
     return false;
   }
-  // The start processor is checked against the dump and the final set.
+  if (!xcr0_given.empty()) {
+    const std::string rule = xcr0_refusal(facts.xcr0.value_or(0), facts.xcr0_listed);
+    if (!rule.empty()) {
+      message = "setting refused '" + xcr0_given + "': no operating system sets this XCR0: " + rule;
+      return false;
+    }
+  }
+  // The start processor is checked against the dump and the final mask or set.
   if (!start_given.empty()) {
     const bool in_dump = facts.start_cpu < facts.dump_processors;
     const bool allowed =
@@ -639,6 +697,22 @@ bool dump_machine_facts(const CpuidDump& dump, const std::vector<std::string>& s
   MachineFacts line_facts = facts;
   if (!apply_settings(dump.settings, line_facts, error.message)) {
     error.line = dump.settings_line;
+    return false;
+  }
+  // The line's mask has a bit per block, as /A writes it: a processor
+  // beyond the blocks is a block the dump has lost (a file cut short).
+  const uint32_t blocks = line_facts.dump_processors;
+  const uint64_t beyond = blocks >= 64 ? 0 : line_facts.affinity >> blocks;
+  if (!dump.processors.empty() && beyond != 0) {
+    std::string mask;
+    for (const std::string& word : dump.settings) {
+      mask = word.rfind("--affinity=", 0) == 0 ? word : mask;
+    }
+    error.line = dump.settings_line;
+    error.message = "the settings line's '" + mask + "' names processors " +
+                    processor_list(line_facts.affinity, blocks, 64) +
+                    ", whose blocks the dump lacks (it holds " +
+                    processor_list(~uint64_t{0}, 0, blocks) + "): is it cut short?";
     return false;
   }
   // A system chosen on the command line takes the dump to that system: the

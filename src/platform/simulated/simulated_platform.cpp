@@ -32,6 +32,21 @@ SimulatedPlatform::SimulatedPlatform(CpuidDump dump, MachineFacts facts, std::st
   step_ = step == 0 ? 1 : step;
 }
 
+WriteStatus SimulatedPlatform::write_stdout(const char* data, size_t length) {
+  const size_t room =
+      facts_.output_fails_after - std::min(facts_.output_fails_after, output_.size());
+  if (length > room) {
+    output_.append(data, room);
+    return facts_.output_failure;
+  }
+  output_.append(data, length);
+  return {};
+}
+
+const char* SimulatedPlatform::error_text(uint32_t error) {
+  return std::strerror(static_cast<int>(error));
+}
+
 CpuidRegs SimulatedPlatform::cpuid(uint32_t leaf, uint32_t subleaf) {
   if (current_ >= dump_.processors.size()) {
     return {};
@@ -52,10 +67,15 @@ uint64_t SimulatedPlatform::xgetbv(uint32_t index) {
   if (facts_.xcr0) {
     return *facts_.xcr0;
   }
-  // Every user state of the processor: not a CPUID read of the program.
+  // Every user state of the processor, where its leaf 0 reaches leaf 0xD:
+  // not a CPUID read of the program.
   const auto& leaves = dump_.processors[current_].leaves;
+  const auto leaf0 = leaves.find({0u, 0u});
   const auto it = leaves.find({0xDu, 0u});
-  return it == leaves.end() ? 0 : uint64_t{it->second.edx} << 32 | it->second.eax;
+  if (leaf0 == leaves.end() || leaf0->second.eax < 0xDu || it == leaves.end()) {
+    return 0;
+  }
+  return uint64_t{it->second.edx} << 32 | it->second.eax;
 }
 
 MicrocodeAnswer SimulatedPlatform::microcode_revision(uint32_t) {
@@ -332,6 +352,13 @@ uint32_t SimulatedPlatform::tick_count_ms() {
     ms += tick_calls_;
   }
   return static_cast<uint32_t>(ms);
+}
+
+StatedClock SimulatedPlatform::stated_clock() {
+  if (facts_.registry_kind != RegistryValueKind::dword || facts_.registry_mhz == 0) {
+    return {};
+  }
+  return {StatedRate::registry_mhz, uint64_t{facts_.registry_mhz} * 1000};
 }
 
 bool SimulatedPlatform::registry_key_opens(const char* path) {

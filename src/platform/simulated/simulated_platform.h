@@ -4,6 +4,7 @@
 // that the detection steps handle can be injected.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -58,6 +59,10 @@ struct MachineFacts {
   // Whether the dump's first processor has OSXSAVE (leaf 1 ECX bit 27), so
   // that the operating system has an XCR0 to set.
   bool osxsave = false;
+  // The states the dump's first processor lists (leaf 0xD subleaf 0
+  // EDX:EAX, where its leaf 0 reaches that leaf), which an XCR0 setting
+  // stays within.
+  uint64_t xcr0_listed = 0;
   // XCR0 as the operating system set it; without a value, every user state
   // the processor supports (leaf 0xD subleaf 0 EDX:EAX) is enabled.
   std::optional<uint64_t> xcr0;
@@ -86,6 +91,10 @@ struct MachineFacts {
   std::vector<uint64_t> overshoot;     // extra counts at the end of attempt i
   uint32_t tsc_backwards_attempt = 0;  // in attempt n (1-based) the TSC runs backwards
   uint32_t last_error_code = 6;
+  // Standard output takes this many bytes, then gives `output_failure`
+  // (by default a full disk, ENOSPC); SIZE_MAX: it takes everything.
+  size_t output_fails_after = SIZE_MAX;
+  WriteStatus output_failure = {WriteResult::failed, 28};
 };
 
 class SimulatedPlatform : public Platform {
@@ -102,8 +111,9 @@ class SimulatedPlatform : public Platform {
   const MachineFacts& facts() const { return facts_; }
 
   const char* option_text() override { return option_text_.c_str(); }
-  void write_stdout(const char* data, size_t length) override { output_.append(data, length); }
+  WriteStatus write_stdout(const char* data, size_t length) override;
   void write_stderr(const char* data, size_t length) override { errors_.append(data, length); }
+  const char* error_text(uint32_t error) override;
 
   bool cpuid_supported() override { return !facts_.no_cpuid; }
   CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) override;
@@ -134,6 +144,9 @@ class SimulatedPlatform : public Platform {
   bool query_performance_counter(uint64_t& counter) override;
   uint32_t last_error() override { return last_error_; }
   uint32_t tick_count_ms() override;
+
+  // As Windows states it: the "~MHz" value.
+  StatedClock stated_clock() override;
 
   bool registry_key_opens(const char* path) override;
   bool registry_dword(const char* path, const char* name, uint32_t& value) override;

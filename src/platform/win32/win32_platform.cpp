@@ -76,18 +76,51 @@ void win32_exit_process(uint32_t code) {
   ExitProcess(code);
 }
 
-void Win32Platform::write_stdout(const char* data, size_t length) {
-  // The handle is fetched anew for every piece; a closed or broken output
-  // loses the piece and nothing more.
+WriteStatus Win32Platform::write_stdout(const char* data, size_t length) {
+  // The handle is fetched anew for every piece. A process without one, a
+  // closed handle and a pipe whose reader has gone (Wine reports that as
+  // ERROR_PIPE_NOT_CONNECTED) are a closed output.
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD written = 0;
-  WriteFile(out, data, static_cast<DWORD>(length), &written, nullptr);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+    return {WriteResult::closed, 0};
+  }
+  while (length > 0) {
+    DWORD written = 0;
+    if (WriteFile(out, data, static_cast<DWORD>(length), &written, nullptr) == FALSE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+          error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_INVALID_HANDLE) {
+        return {WriteResult::closed, error};
+      }
+      return {WriteResult::failed, error};
+    }
+    if (written == 0) {
+      Sleep(1);  // a non-blocking pipe that is full: its reader takes its time
+    }
+    data += written;
+    length -= written;
+  }
+  return {};
 }
 
 void Win32Platform::write_stderr(const char* data, size_t length) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   DWORD written = 0;
   WriteFile(err, data, static_cast<DWORD>(length), &written, nullptr);
+}
+
+const char* Win32Platform::error_text(uint32_t error) {
+  // The system's message, without its line end, and the code itself.
+  char text[200] = {};
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, text, sizeof text, nullptr);
+  std::string reason(text, length);
+  while (!reason.empty() && std::strchr("\r\n .", reason.back()) != nullptr) {
+    reason.pop_back();
+  }
+  const std::string code = "error " + std::to_string(error);
+  error_text_ = reason.empty() ? code : reason + " (" + code + ")";
+  return error_text_.c_str();
 }
 
 #if !defined(TAVRIK32_X86)
@@ -311,6 +344,14 @@ uint32_t Win32Platform::last_error() {
 
 uint32_t Win32Platform::tick_count_ms() {
   return GetTickCount();
+}
+
+StatedClock Win32Platform::stated_clock() {
+  uint32_t mhz = 0;
+  if (registry_dword(kProcessorKey, kMhzValue, mhz) && mhz != 0) {
+    return {StatedRate::registry_mhz, uint64_t{mhz} * 1000};
+  }
+  return {};
 }
 
 bool Win32Platform::registry_key_opens(const char* path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/x86_instructions.h"
@@ -18,8 +19,9 @@ class Win32Platform : public RealProcessorPlatform {
   explicit Win32Platform(const char* option_text) : option_text_(option_text) {}
 
   const char* option_text() override { return option_text_; }
-  void write_stdout(const char* data, size_t length) override;
+  WriteStatus write_stdout(const char* data, size_t length) override;
   void write_stderr(const char* data, size_t length) override;
+  const char* error_text(uint32_t error) override;
 
   bool get_version(OsVersionInfo& info) override;
   bool kernel32_present() override;
@@ -46,11 +48,14 @@ class Win32Platform : public RealProcessorPlatform {
   uint32_t last_error() override;
   uint32_t tick_count_ms() override;
 
+  StatedClock stated_clock() override;
+
   bool registry_key_opens(const char* path) override;
   bool registry_dword(const char* path, const char* name, uint32_t& value) override;
 
  private:
   const char* option_text_;
+  std::string error_text_;
 };
 
 // GetCommandLineA: the whole command line, the program's own name included.

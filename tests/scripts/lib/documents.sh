@@ -1,7 +1,9 @@
 # Sourced by the schema checks of the report documents: writes one document
 # per run into $work, for every dump of the corpus (after the check's own
 # synthetic machine) with every option set of $combos, for this machine with
-# the same sets, and for the machines of the replay settings with the sets
+# the same sets, for the machines of the replay settings with the sets of
+# $settings_combos, and for the register mutations of the corpus (one field
+# changed, lib/mutate_dumps.py, the same cases on every run) with the sets
 # of $settings_combos.
 #
 #   write_documents EXT     (uses $tavrik32 $replay $dumps $work $synthetic,
@@ -10,6 +12,9 @@
 #                            $native_first, the number of the first document
 #                            of this machine's, which has Linux's LF line
 #                            ends where the others have CR LF)
+
+# The number of register mutations the checks write documents of.
+mutation_cases=400
 write_documents() {
   local ext=$1 f combo settings files jobs
   files=("$synthetic")
@@ -34,14 +39,23 @@ write_documents() {
     printf '%q %s > %q\n' "$tavrik32" "$combo" "$work/out-$n.$ext" >>"$jobs"
     n=$((n + 1))
   done
-  # No CPUID, no registry value, a counter too slow to measure with, the
-  # largest clock and counts, the operating system's frequencies.
-  for settings in "--no-cpuid" "--registry-mhz=none" "--counter-hz=1" \
-    "--clock-mhz=100000 --counter-hz=10000000000 --threads=65535 --groups=65535" \
+  # No CPUID, no registry value, the slowest counter, the fastest (which
+  # runs at the clock), the largest clock and counts, the operating system's
+  # frequencies.
+  for settings in "--no-cpuid" "--registry-mhz=none" "--counter-hz=1000000" \
+    "--counter-hz=10000000000" "--clock-mhz=65535.999 --threads=65535 --groups=65535" \
     "--base-mhz=2000 --max-mhz=4294967295"; do
     for combo in "${settings_combos[@]}"; do
       printf '%q %s %q %s > %q\n' "$replay" "$settings" "$first_dump" "$combo" \
         "$work/out-$n.$ext" >>"$jobs"
+      n=$((n + 1))
+    done
+  done
+  python3 "$(dirname "${BASH_SOURCE[0]}")/mutate_dumps.py" "$dumps" "$work/mutated" \
+    "$mutation_cases"
+  for f in "$work"/mutated/mutation-*.txt; do
+    for combo in "${settings_combos[@]}"; do
+      printf '%q %q %s > %q\n' "$replay" "$f" "$combo" "$work/out-$n.$ext" >>"$jobs"
       n=$((n + 1))
     done
   done
