@@ -21,8 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& out = platform.output();
   if (platform.output_failed()) {
     const bool told = platform.failure().result == tavrik::WriteResult::failed;
+    // The message ends as the system ends a line.
+    const char* line_end = platform.os_family() == tavrik::OsFamily::linux_build ? "\n" : "\r\n";
     const std::string message =
-        told ? "tavrik32: cannot write to standard output: No space left on device\r\n" : "";
+        told ? std::string("tavrik32: cannot write to standard output: No space left on device") +
+                   line_end
+             : "";
     if (code != tavrik::kExitOutputLost || platform.errors() != message) {
       std::fprintf(stderr, "options [%s]: exit code %d after a failed write, stderr [%s]\n",
                    platform.options().c_str(), code, platform.errors().c_str());
