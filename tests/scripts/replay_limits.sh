@@ -2,11 +2,8 @@
 # The replay tool reads a dump as a stream and within limits: an endless or
 # huge input (/dev/zero, a sparse 3 GB file, more than 64 MB) is refused at
 # once with one line and exit code 2, reading no more than it must; a dump
-# cut short is refused, naming the file and line; a dump that needs more
-# memory than the process may have is refused the same way (exit code 2,
-# not an abort). Without AddressSanitizer, which reserves terabytes of
-# address space and aborts where an allocation fails, the memory limits
-# are checked too; the sanitizer build reports that part as skipped.
+# cut short is refused, naming the file and line. The memory limits are
+# replay_memory_limits.sh's.
 set -u
 replay=$2
 dumps=$3
@@ -26,13 +23,6 @@ refused() {  # description, expected message, arguments...
   check "$what: exit code" 2 $?
   check "$what: message" "tavrik32-replay: $message" "$(cat "$tmp/err")"
   check "$what: no report" 0 "$(wc -c < "$tmp/out")"
-}
-asan=0
-ASAN_OPTIONS=help=1 "$replay" --help 2>&1 | grep -q AddressSanitizer && asan=1
-limited() {  # KB of address space, command...: the command under that limit
-  local kb=$1
-  shift
-  (ulimit -v "$kb" && "$@")
 }
 
 refused "/dev/zero" "/dev/zero:1: line holds a NUL byte" /dev/zero /V
@@ -59,13 +49,6 @@ check "a dump of 64 MB: exit code" 0 $?
   { echo "FAIL: a dump of 64 MB is not its machine"; fail=1; }
 refused "a dump above 64 MB" "$tmp/over.txt: the dump is larger than 64 MB, which no machine's dump is" \
   "$tmp/over.txt" /S /C
-if [ $asan = 0 ]; then
-  # Read as a stream, neither needs its size in memory.
-  limited 40000 "$replay" "$tmp/64mb.txt" /S /C > /dev/null 2>&1
-  check "a dump of 64 MB in 40 MB of address space: exit code" 0 $?
-  limited 40000 "$replay" "$tmp/over.txt" /S /C > /dev/null 2>&1
-  check "a dump above 64 MB in 40 MB of address space: exit code" 2 $?
-fi
 rm -f "$tmp/64mb.txt" "$tmp/over.txt"
 
 # 4096 blocks are taken, one more is refused.
@@ -98,31 +81,4 @@ refused "a dump cut within a value" \
   "$tmp/value.txt:$(wc -l < "$tmp/all.txt"): register edx is not 0x and 8 hexadecimal digits" \
   "$tmp/value.txt" /V /C
 
-# A dump whose leaves need more memory than the process may have: one line
-# and exit code 2, not an abort. Its leaves take some 30 MB; the replay of
-# a small dump needs less than 8 MB of address space.
-if [ $asan = 0 ]; then
-  python3 - "$tmp" << 'PY'
-import sys
-with open(f"{sys.argv[1]}/big.txt", "w") as f:
-    for cpu in range(1600):
-        f.write(f"CPU {cpu}:\n")
-        f.write("   0x00000000 0x00: eax=0x0000000d ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n")
-        for sub in range(256):
-            f.write(f"   0x00000004 0x{sub:02x}: eax=0x{sub:08x} ebx=0x{cpu:08x} ecx=0x00000000 edx=0x00000000\n")
-PY
-  limited 24000 "$replay" "$sandy" /S /C > /dev/null 2>&1
-  check "a small dump in 24 MB of address space: exit code" 0 $?
-  limited 24000 "$replay" "$tmp/big.txt" /S /C > "$tmp/out" 2> "$tmp/err"
-  check "a dump beyond the memory limit: exit code" 2 $?
-  check "a dump beyond the memory limit: message" \
-    "tavrik32-replay: $tmp/big.txt: not enough memory to replay the dump" "$(cat "$tmp/err")"
-  "$replay" "$tmp/big.txt" /S /C > /dev/null 2> "$tmp/err"
-  check "the same dump without a limit: exit code" 0 $?
-fi
-if [ $fail = 0 ] && [ $asan = 1 ]; then
-  echo "SKIPPED: the memory limits (ulimit -v) are checked in the build without AddressSanitizer," \
-    "which reserves its shadow memory and aborts where an allocation fails"
-  exit 77
-fi
 exit $fail
