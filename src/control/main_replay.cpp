@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "control/startup.h"
+#include "core/console.h"
 #include "model/model.h"
 #include "platform/linux/write_all.h"
 #include "platform/simulated/replay_settings.h"
-#include "platform/text_bytes.h"
 
 namespace {
 

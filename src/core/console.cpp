@@ -82,6 +82,15 @@ WriteStatus ConsoleOutput::finish() {
   return status_;
 }
 
+void write_shown_bytes(Output& out, const char* data, size_t length) {
+  const std::string text = shown_text(data, length);
+  write_bytes(out, text.data(), text.size());
+}
+
+void append_text_byte_utf8(std::string& out, unsigned char byte) {
+  append_utf8(out, byte);
+}
+
 void write_text(Output& out, const char* text) {
   write_bytes(out, text, std::strlen(text));
 }

@@ -82,6 +82,37 @@ class LfTextOutput final : public Output {
   LfLineEnds converter_;
 };
 
+// A byte that would drive a terminal rather than show: a control character
+// (below 0x20) or DEL (0x7F). A byte from 0x80 on is a character of the
+// console's code page.
+constexpr bool is_control_byte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// The bytes with each control byte as "?": a text from the processor or a
+// dump (a name string, a setting's word) as a terminal may be given it.
+inline std::string shown_text(const char* data, size_t length) {
+  std::string text(data, length);
+  for (char& c : text) {
+    c = is_control_byte(c) ? '?' : c;
+  }
+  return text;
+}
+
+inline std::string shown_text(const std::string& text) {
+  return shown_text(text.data(), text.size());
+}
+
+// The bytes of processor text (the vendor, name and hypervisor strings, the
+// service-pack text), each control byte as "?", so that a crafted dump can
+// neither drive the terminal nor forge a line. No line end.
+void write_shown_bytes(Output& out, const char* data, size_t length);
+
+// A byte of processor text as the documents (JSON, the metrics) write it:
+// from 0x80 on it is the Latin-1 character of that code, in UTF-8.
+void append_text_byte_utf8(std::string& out, unsigned char byte);
+
 // The bytes of a NUL-terminated text, up to (not including) the NUL.
 void write_text(Output& out, const char* text);
 // Exactly `length` bytes (for fixed-width fields such as the vendor text).

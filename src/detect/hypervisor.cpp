@@ -30,8 +30,8 @@ constexpr HypervisorRow kRows[] = {
     // KVM's own text for the Hyper-V interface it offers: Linux,
     // arch/x86/kvm/hyperv.c; systemd, src/basic/virt.c.
     {text12("Linux KVM Hv"), "KVM", guest},
-    // Microsoft, Hypervisor Top-Level Functional Specification, "Hypervisor
-    // CPUID Leaves".
+    // Microsoft's Hyper-V interface reference (the TLFS), its chapter on the
+    // hypervisor's CPUID leaves.
     {text12("Microsoft Hv"), "Hyper-V", hyperv_privileges},
     // VMware KB 1009458; Linux, arch/x86/kernel/cpu/vmware.c.
     {text12("VMwareVMware"), "VMware", guest},

@@ -1,5 +1,7 @@
 // Byte-level text that every floor shares: hexadecimal digits both ways, the
 // bytes of CPUID registers read as text, and the UTF-8 form of a character.
+// The forms write processor text through the console primitives
+// (core/console.h), which build on these.
 #pragma once
 
 #include <array>
@@ -81,28 +83,6 @@ inline std::array<char, 12> register_text(uint32_t first, uint32_t second, uint3
 // The vendor text of leaf 0: EBX, EDX, ECX.
 inline std::array<char, 12> vendor_text(const CpuidRegs& leaf0) {
   return register_text(leaf0.ebx, leaf0.edx, leaf0.ecx);
-}
-
-// A byte that would drive a terminal rather than show: a control character
-// (below 0x20) or DEL (0x7F). A byte from 0x80 on is a character of the
-// console's code page.
-constexpr bool is_control_byte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7F;
-}
-
-// The bytes with each control byte as "?": a text from the processor or a
-// dump (a name string, a setting's word) as a terminal may be given it.
-inline std::string shown_text(const char* data, size_t length) {
-  std::string text(data, length);
-  for (char& c : text) {
-    c = is_control_byte(c) ? '?' : c;
-  }
-  return text;
-}
-
-inline std::string shown_text(const std::string& text) {
-  return shown_text(text.data(), text.size());
 }
 
 // The UTF-8 form of a code point. A byte of processor text from 0x80 on is

@@ -1,8 +1,9 @@
 #include "report/json_writer.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include "platform/text_bytes.h"
+#include "core/console.h"
 
 namespace tavrik {
 
@@ -63,10 +64,11 @@ void JsonWriter::string(const char* text, size_t length) {
       out_ += '\\';
       out_ += static_cast<char>(byte);
     } else if (byte < 0x20 || byte == 0x7F) {
-      out_ += "\\u00";
-      append_hex(out_, byte, 2, HexCase::lower);
+      char escape[7];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(byte));
+      out_ += escape;
     } else {
-      append_utf8(out_, byte);
+      append_text_byte_utf8(out_, byte);
     }
   }
   out_ += '"';

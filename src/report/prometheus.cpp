@@ -4,7 +4,7 @@
 // format requires, on every platform.
 #include <string>
 
-#include "platform/text_bytes.h"
+#include "core/console.h"
 #include "report/report.h"
 #include "report/report_pieces.h"
 
@@ -27,7 +27,7 @@ std::string label_value(const char* text, size_t length) {
     } else if (byte < 0x20 || byte == 0x7F) {
       out += ' ';
     } else {
-      append_utf8(out, byte);
+      append_text_byte_utf8(out, byte);
     }
   }
   return out;

@@ -3,14 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/text_bytes.h"
-
 namespace tavrik {
-
-void write_shown_bytes(Output& out, const char* data, size_t length) {
-  const std::string text = shown_text(data, length);
-  write_bytes(out, text.data(), text.size());
-}
 
 void write_yes_no(Output& out, bool flag) {
   write_text(out, flag ? "Yes\r\n" : "No\r\n");

@@ -13,12 +13,6 @@
 
 namespace tavrik {
 
-// The bytes of a text from the processor or the operating system (the
-// vendor, name and hypervisor strings, the service-pack text), each control
-// byte as "?", so that a crafted dump can neither drive the terminal nor
-// forge a line. No line end.
-void write_shown_bytes(Output& out, const char* data, size_t length);
-
 // "Yes" or "No", then CR LF.
 void write_yes_no(Output& out, bool flag);
 

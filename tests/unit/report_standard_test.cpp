@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "core/console.h"
 #include "machine.h"
-#include "platform/text_bytes.h"
 #include "report/report.h"
 
 namespace tavrik {
