@@ -188,46 +188,40 @@ constexpr VectorGroup kVectorGroups[] = {
     {"AVX10", kEvexState, kAvx10, false, true},
 };
 
-// An extension and the state its instructions need, by the flag-state rule.
-consteval IsaExtension extension(std::string_view name) {
-  const FeatureFlag flag = flag_named(name);
-  return {flag, state_of_flag(flag)};
-}
-
 // clang-format off
-constexpr IsaExtension kIsaExtensions[] = {
-    extension("sse4_2"),
-    extension("popcnt"),
-    extension("aes"),
-    extension("pclmulqdq"),
-    extension("sha_ni"),
-    extension("movbe"),
-    extension("bmi1"),
-    extension("bmi2"),
-    extension("avx"),
-    extension("avx2"),
-    extension("fma"),
-    extension("f16c"),
-    extension("vaes"),
-    extension("vpclmulqdq"),
-    extension("gfni"),
-    extension("avx_vnni"),
-    extension("avx_ifma"),
-    extension("avx_vnni_int8"),
-    extension("avx512f"),
-    extension("avx512cd"),
-    extension("avx512bw"),
-    extension("avx512dq"),
-    extension("avx512vl"),
-    extension("avx512_vnni"),
-    extension("avx512_bf16"),
-    extension("avx512_fp16"),
-    extension("avx10"),
-    extension("amx_tile"),
-    extension("amx_int8"),
-    extension("amx_bf16"),
-    extension("amx_fp16"),
-    extension("apx_f"),
+constexpr FeatureFlag kIsaExtensions[] = {
+    flag_named("sse4_2"),
+    flag_named("popcnt"),
+    flag_named("aes"),
+    flag_named("pclmulqdq"),
+    flag_named("sha_ni"),
+    flag_named("movbe"),
+    flag_named("bmi1"),
+    flag_named("bmi2"),
+    flag_named("avx"),
+    flag_named("avx2"),
+    flag_named("fma"),
+    flag_named("f16c"),
+    flag_named("vaes"),
+    flag_named("vpclmulqdq"),
+    flag_named("gfni"),
+    flag_named("avx_vnni"),
+    flag_named("avx_ifma"),
+    flag_named("avx_vnni_int8"),
+    flag_named("avx512f"),
+    flag_named("avx512cd"),
+    flag_named("avx512bw"),
+    flag_named("avx512dq"),
+    flag_named("avx512vl"),
+    flag_named("avx512_vnni"),
+    flag_named("avx512_bf16"),
+    flag_named("avx512_fp16"),
+    flag_named("avx10"),
+    flag_named("amx_tile"),
+    flag_named("amx_int8"),
+    flag_named("amx_bf16"),
+    flag_named("amx_fp16"),
+    flag_named("apx_f"),
 };
 // clang-format on
 
@@ -434,7 +428,7 @@ std::span<const VectorGroup> vector_groups() {
   return kVectorGroups;
 }
 
-std::span<const IsaExtension> isa_extensions() {
+std::span<const FeatureFlag> isa_extensions() {
   return kIsaExtensions;
 }
 
@@ -446,8 +440,9 @@ bool state_enabled(const ExtendedFacts& facts, const StateGroup& group) {
   return xcr0_enables(facts, group.bits);
 }
 
-uint64_t required_state(const FeatureFlag& flag) {
-  return state_of_flag(flag);
+bool flag_usable(const ProcessorState& s, const FeatureFlag& flag) {
+  const uint64_t state = state_of_flag(flag);
+  return has_flag(s, flag) && (state == 0 || xcr0_enables(s.extended, state));
 }
 
 Avx10 avx10_of(const ProcessorState& s) {

@@ -75,20 +75,16 @@ struct VectorGroup {
 };
 std::span<const VectorGroup> vector_groups();
 
-// The extensions a scheduler picks hosts by, from SSE4.2 to AMX and APX,
-// each with the XCR0 bits it needs (0: none): the metrics' fixed list.
-struct IsaExtension {
-  FeatureFlag flag;
-  uint64_t state;
-};
-std::span<const IsaExtension> isa_extensions();
+// The extensions a scheduler picks hosts by, from SSE4.2 to AMX and APX:
+// the metrics' fixed list.
+std::span<const FeatureFlag> isa_extensions();
 
-// The XCR0 bits a flag's instructions need the operating system to have
-// enabled, as glibc counts a feature usable: the SSE and AVX state for the
-// VEX-encoded extensions (AVX and its kin), the AVX-512 state too for
-// AVX-512 and AVX10, the tile state for AMX, the APX state for APX; 0 for
-// every other flag.
-uint64_t required_state(const FeatureFlag& flag);
+// Whether a flag's instructions are usable, as glibc counts a feature
+// usable: the processor has the flag, and XCR0 enables the state they need
+// (the SSE and AVX state for the VEX-encoded extensions, AVX and its kin;
+// the AVX-512 state too for AVX-512 and AVX10; the tile state for AMX; the
+// APX state for APX; none for every other flag).
+bool flag_usable(const ProcessorState& state, const FeatureFlag& flag);
 
 // AVX10, where leaf 7 subleaf 1 EDX bit 19 says the processor has it: the
 // version of leaf 0x24 EBX bits 0-7 and the vector lengths of bits 16-18.

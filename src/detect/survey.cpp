@@ -606,8 +606,4 @@ bool take_os_records(ProcessorState& s, const OsTopology& os) {
   return true;
 }
 
-CoreKind core_kind_of(const ProcessorState& s, const SurveyedProcessor& p) {
-  return kind_of(vendor_rules(s.vendor).core_leaves, p);
-}
-
 }  // namespace tavrik

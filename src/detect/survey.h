@@ -91,9 +91,6 @@ PackageFacts describe_packages(const ProcessorState& state);
 // judged again. False, with the records as they were, otherwise.
 bool take_os_records(ProcessorState& state, const OsTopology& os);
 
-// The kind of core a record is, as the reports name it.
-CoreKind core_kind_of(const ProcessorState& state, const SurveyedProcessor& processor);
-
 // The package and the core of a record: the operating system's where the
 // survey took its records, else those of the APIC ID.
 uint32_t record_package(const ProcessorState& state, const SurveyedProcessor& processor);

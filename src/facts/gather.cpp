@@ -106,7 +106,7 @@ void kind_processors(const ProcessorState& s, KindFacts& kind) {
   }
   std::map<uint32_t, std::vector<uint32_t>> groups;  // group -> its numbers
   for (const SurveyedProcessor& p : s.surveyed) {
-    if (core_kind_of(s, p) == kind.kind) {
+    if (kind_of(vendor_rules(s.vendor).core_leaves, p) == kind.kind) {
       if (s.os_family == OsFamily::linux_build) {
         groups[0].push_back(p.number);
       } else {
@@ -238,9 +238,8 @@ void settle_extended_facts(Facts& f, const ProcessorState& s) {
       f.vector_groups.push_back(listed);
     }
   }
-  for (const IsaExtension& x : isa_extensions()) {
-    f.isa_extensions.emplace_back(
-        x.flag.name, has_flag(s, x.flag) && (x.state == 0 || state_bits_enabled(e, x.state)));
+  for (const FeatureFlag& x : isa_extensions()) {
+    f.isa_extensions.emplace_back(x.name, flag_usable(s, x));
   }
   for (const FeatureFlag& row : feature_flags()) {
     if (has_flag(s, row)) {

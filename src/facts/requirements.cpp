@@ -166,10 +166,8 @@ RequirementResult check_requirement(const ProcessorState& s, const RequirementIt
       }
       break;
     case RequirementItem::Kind::flag: {
-      const bool has = has_flag(s, *item.flag);
-      const uint64_t state = required_state(*item.flag);
-      r.met = has && (state == 0 || state_bits_enabled(s.extended, state));
-      r.state_off = has && !r.met;
+      r.met = flag_usable(s, *item.flag);
+      r.state_off = has_flag(s, *item.flag) && !r.met;
       break;
     }
     case RequirementItem::Kind::profile:

@@ -74,9 +74,8 @@ hide="mount --bind '$tmp/empty' /proc/cpuinfo"
 unshare -m sh -c "$hide &&
   '$tavrik32' /R > '$tmp/r' && '$tavrik32' /F /R > '$tmp/f' && '$tavrik32' /J /R > '$tmp/j' &&
   '$tavrik32' /P /R > '$tmp/p' && '$tavrik32' /S /R > '$tmp/s'" 2> "$tmp/err"
-check() {  # description, expected, actual
-  [ "$2" = "$3" ] || { echo "FAIL: $1: expected [$2], got [$3]"; fail=1; }
-}
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/lib/check.sh"
 check "/R without a clock: exit codes and stderr" "" "$(cat "$tmp/err")"
 check "/R without a clock: the speed line" ' Internal CPU speed  : ' \
   "$(grep -a '^ Internal CPU speed' "$tmp/r")"
